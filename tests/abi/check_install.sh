@@ -1,0 +1,42 @@
+#!/bin/sh
+# Installs the build into a throw-away prefix and builds the example client
+# against the installed files twice: through pkg-config with the C
+# compiler alone, and through the CMake package.
+# usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE
+set -eu
+build=$1 src=$2 cc=$3 cmake=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+
+"$cmake" --install "$build" --prefix "$prefix" > "$tmp/install.log"
+
+libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1)")
+[ -f "$libdir/libkestova.so.0.1.0" ] || { echo "no libkestova.so.0.1.0"; exit 1; }
+[ "$(readlink "$libdir/libkestova.so.0")" = libkestova.so.0.1.0 ] || { echo "bad SONAME link"; exit 1; }
+[ "$(readlink "$libdir/libkestova.so")" = libkestova.so.0 ] || { echo "bad development link"; exit 1; }
+[ -f "$prefix/include/kestova.h" ] || { echo "header not installed"; exit 1; }
+
+expected="$tmp/expected"
+"$build/examples/typical_request" > "$expected"
+
+# pkg-config, C only.
+PKG_CONFIG_PATH=$libdir/pkgconfig
+export PKG_CONFIG_PATH
+[ "$(pkg-config --modversion kestova)" = 0.1.0 ] || { echo "pkg-config version"; exit 1; }
+# shellcheck disable=SC2046
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror -o "$tmp/client-pc" \
+  "$src/examples/typical_request.c" $(pkg-config --cflags --libs kestova)
+LD_LIBRARY_PATH=$libdir "$tmp/client-pc" > "$tmp/out-pc"
+cmp "$expected" "$tmp/out-pc"
+# It really ran against the installed copy.
+LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
+  { echo "client did not resolve the installed library"; exit 1; }
+
+# CMake package.
+CC=$cc "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
+  -DCMAKE_PREFIX_PATH="$prefix" > "$tmp/consumer.log"
+"$cmake" --build "$tmp/consumer" >> "$tmp/consumer.log"
+LD_LIBRARY_PATH=$libdir "$tmp/consumer/typical_request" > "$tmp/out-cmake"
+cmp "$expected" "$tmp/out-cmake"
+echo "install, pkg-config and find_package checks passed"

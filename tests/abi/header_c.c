@@ -1,0 +1,8 @@
+/* The public header alone, in the C dialect of the build. */
+#include <kestova.h>
+
+int main(void) {
+    net_prefix p;
+    p.flags = PREFIX_LEN_GIVEN;
+    return (int)(p.flags - PREFIX_LEN_GIVEN) + matches("", "x");
+}

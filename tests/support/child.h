@@ -1,0 +1,25 @@
+// Runs a piece of code in a forked child with its standard output and
+// standard error captured, so that paths which end the process can be
+// checked byte for byte, with their exit status, without ending the test.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kestova_test {
+
+struct child_result {
+    bool returned = false;   // the code ran to its end without exiting
+    bool exited = false;     // the child ended through exit/_exit
+    int status = -1;         // exit status as a parent sees it (0..255)
+    int signal = 0;          // terminating signal, if any
+    std::string out;         // everything written to standard output
+    std::string err;         // everything written to standard error
+};
+
+// Forks; in the child, stdout and stderr go to private files and stdin
+// reads `input`; then `body` runs.  When it returns, the child flushes and
+// ends with status 0 and `returned` is true.
+child_result run_in_child(const std::function<void()> &body, const std::string &input = {});
+
+}  // namespace kestova_test
