@@ -11,15 +11,29 @@
 #include <stdio.h>
 #include <string.h>
 
-static int read_number(const char *keyword, const char *word) {
+/* Each show_ function prints one line for its word and returns 0, or
+ * returns -1 when the word cannot be read. */
+
+static int show_prefix(char *word) {
+    const char *slash = strchr(word, '/');
+    unsigned int len;
+    if (slash == NULL || get_unsigned(&len, slash + 1, 0) != 0) return -1;
+    printf("prefix %-12s -> length %u\n", word, len);
+    return 0;
+}
+
+static int show_number(const char *keyword, const char *word) {
     unsigned int value;
-    if (get_unsigned(&value, word, 0) != 0) {
-        printf("%-6s %-12s -> (not read yet)\n", keyword, word);
-        return 0;
-    }
+    if (get_unsigned(&value, word, 0) != 0) return -1;
     printf("%-6s %-12s -> %u\n", keyword, word, value);
     return 0;
 }
+
+static int show_proto(const char *word) { return show_number("proto", word); }
+
+static int show_table(const char *word) { return show_number("table", word); }
+
+static int show_scope(const char *word) { return show_number("scope", word); }
 
 int main(int argc, char **argv) {
     static const char *typical[] = {"10.1.0.0/16", "proto", "zebra", "table",
@@ -40,18 +54,26 @@ int main(int argc, char **argv) {
     }
 
     for (i = 0; i < count; i++) {
-        const char *w = words[i];
-        if (matches(w, "proto") == 0 || matches(w, "table") == 0 ||
-            matches(w, "scope") == 0) {
+        char *w = words[i];
+        int (*show)(const char *) = NULL;
+        int ok;
+        /* Any abbreviation selects a keyword; the order of the tests
+         * decides between keywords that share a beginning. */
+        if (matches(w, "proto") == 0)
+            show = show_proto;
+        else if (matches(w, "table") == 0)
+            show = show_table;
+        else if (matches(w, "scope") == 0)
+            show = show_scope;
+        if (show != NULL) {
             if (++i >= count) incomplete_command();
-            if (read_number(w, words[i]) != 0) status = 1;
+            ok = show(words[i]);
         } else {
-            const char *slash = strchr(w, '/');
-            unsigned int len;
-            if (slash != NULL && get_unsigned(&len, slash + 1, 0) == 0)
-                printf("%-6s %-12s -> prefix length %u\n", "prefix", w, len);
-            else
-                printf("%-6s %-12s -> (not read yet)\n", "prefix", w);
+            ok = show_prefix(w);
+        }
+        if (ok != 0) {
+            printf("%-6s %-12s -> not understood\n", show ? w : "prefix", words[i]);
+            status = 1;
         }
     }
     return status;
