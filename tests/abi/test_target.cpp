@@ -3,6 +3,8 @@
 // library itself built for it.  A toolchain that quietly built for the host,
 // or an emulator that ran something else, fails here instead of passing
 // every other test on the wrong target.
+#include "emulation.h"
+
 #include <kestova.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,8 @@ TEST(Target, RunsOnAPowerPcProcessor) {
     utsname u{};
     ASSERT_EQ(uname(&u), 0);
     EXPECT_STREQ(u.machine, "ppc");
+    // What the emulator cannot give is skipped here, and only here.
+    EXPECT_TRUE(kestova_test::under_emulation);
 }
 
 // The ELF header of the libkestova.so that this process actually loaded.
