@@ -106,7 +106,8 @@ TEST(GetcmdlineOutOfMemory, EveryAllocationFailingInTurn) {
             af::disarm();
             // No allocation of the test's own until the balance is read.
             static char text[8192];
-            snprintf(text, sizeof text, "%s", line ? line : "");
+            // After a failure *line need not hold a string.
+            snprintf(text, sizeof text, "%s", got >= 0 && line ? line : "");
             const bool line_null = line == nullptr;
             const size_t size_after = size;
             free(line);

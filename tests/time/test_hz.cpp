@@ -174,7 +174,7 @@ TEST_F(ClockRate, DefaultPath) {
         auto res = kestova_test::run_in_child([&] {
             fresh_process({});
             if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("kestova", "/proc", "tmpfs", 0, nullptr) != 0 ||
                 mkdir("/proc/net", 0700) != 0) {
                 printf("skip");
