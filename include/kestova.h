@@ -192,9 +192,12 @@ extern KESTOVA_API int __velmarch_hz_internal;
 /* Storage for the tools; the library never touches it. */
 extern KESTOVA_API int __velmarch_user_hz_internal;
 
-/* __get_hz: the kernel clock rate from "HZ", else from the psched file
- * ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or /proc/net/psched), else
- * 100.  Never 0; looked up anew on every call. */
+/* __get_hz: the kernel clock rate from "HZ" (strtol in base 10 with a
+ * 32-bit long, negative values passed on, 0 giving 100), else from the
+ * psched file ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or
+ * /proc/net/psched, a path cut to 1022 bytes), else 100.  A source that is
+ * there but unusable gives 100 without a look at the next one.  Never 0;
+ * looked up anew on every call; leaves errno alone on the "HZ" path. */
 KESTOVA_API int __get_hz(void) KESTOVA_NOEXCEPT;
 /* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails). */
 KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
@@ -209,7 +212,8 @@ KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
  * us/usec/usecs, ns/nsec/nsecs, j/hz/jiffies, any case) into whole clock
  * ticks, rounded up.  Seconds are value * rate, the others value * (rate /
  * 1000.0) and so on, in double precision.  *raw is set to 1 for a bare
- * number, 0 when a unit word follows (also when it is no unit word).
+ * number, 0 when a unit word follows (also when it is no unit word); it is
+ * not written when the word holds no number or a negative decimal one.
  * Looks the rate up (__get_hz) when __velmarch_hz_internal is 0 and stores
  * it there; otherwise does no I/O and allocates nothing.
  * Returns 0 and writes *out, or -1 when the word holds no number, the unit
