@@ -3,6 +3,7 @@
 // library itself built for it.  A toolchain that quietly built for the host,
 // or an emulator that ran something else, fails here instead of passing
 // every other test on the wrong target.
+#include "child.h"
 #include "emulation.h"
 
 #include <kestova.h>
@@ -14,6 +15,7 @@
 #include <elf.h>
 #include <sys/utsname.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +73,21 @@ TEST(Target, LoadedLibraryIsThirtyTwoBitBigEndianPowerPc) {
     EXPECT_EQ(head[EI_NIDENT + 1], ET_DYN);
     EXPECT_EQ(head[EI_NIDENT + 2], 0);
     EXPECT_EQ(head[EI_NIDENT + 3], EM_PPC);
+}
+
+// A test can start another program of the target (here this one, for one
+// of its other tests): exec_target() goes through the emulator.
+TEST(Target, TestsStartTargetProgramsThroughTheEmulator) {
+    auto r = kestova_test::run_in_child([] {
+        char filter[] = "--gtest_filter=Target.HostOrderIsNetworkOrder";
+        char *argv[] = {program_invocation_name, filter, nullptr};
+        kestova_test::exec_target(program_invocation_name, argv);
+        std::printf("exec failed: %s", std::strerror(errno));
+    });
+    EXPECT_FALSE(r.returned) << r.out;
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[       OK ] Target.HostOrderIsNetworkOrder"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,23 +1,46 @@
-// Whether this test program runs under user-mode emulation: the big-endian
-// cross build runs its tests through qemu-user.  There a test can fork, run
-// host programs such as /bin/sh or unshare, and set up a private mount
-// namespace itself (unshare(2), mount(2)), but it cannot exec a program
-// built for the target (itself, another test program): the kernel has no
-// handler for that format, only the emulator does.  A test that needs that
-// begins with KESTOVA_SKIP_UNDER_EMULATION("why"), which skips it with the
-// reason there and does nothing elsewhere.
+// Where the tests run.  The big-endian cross build runs its tests under
+// user-mode emulation (qemu-user).  There a test can fork, run host
+// programs such as /bin/sh, and set up a private mount namespace itself
+// (unshare(2), mount(2)), but a plain exec of a program built for the
+// target fails: the kernel has no handler for that format, only the
+// emulator does.  exec_target() runs such a program through the emulator;
+// a test that needs something else the emulator cannot give begins with
+// KESTOVA_SKIP_UNDER_EMULATION("why"), which skips it there with the reason.
 #pragma once
+
+#include "emulator.h"  // generated: KESTOVA_TEST_EMULATOR_ARGV
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace kestova_test {
 
-constexpr bool under_emulation = KESTOVA_TEST_UNDER_EMULATION != 0;
+// What goes before a target program's path to run it: the emulator and its
+// arguments, or nothing on a native build.  Null-terminated.
+inline constexpr const char *target_runner[] = {KESTOVA_TEST_EMULATOR_ARGV nullptr};
+
+constexpr bool under_emulation = target_runner[0] != nullptr;
+
+// execv(path, argv) for a program built for the target, through the
+// emulator when the tests run under one.  Returns only when the exec fails.
+inline int exec_target(const char *path, char *const argv[]) {
+    if (!under_emulation) return execv(path, argv);
+    std::vector<char *> full;
+    for (const char *const *r = target_runner; *r != nullptr; ++r)
+        full.push_back(const_cast<char *>(*r));
+    full.push_back(const_cast<char *>(path));
+    for (char *const *a = argv + (argv[0] != nullptr); *a != nullptr; ++a) full.push_back(*a);
+    full.push_back(nullptr);
+    return execv(full[0], full.data());
+}
 
 }  // namespace kestova_test
 
-#define KESTOVA_SKIP_UNDER_EMULATION(reason)                                  \
-    do {                                                                      \
-        if (kestova_test::under_emulation)                                    \
+#define KESTOVA_SKIP_UNDER_EMULATION(reason)                                     \
+    do {                                                                         \
+        if (kestova_test::under_emulation)                                       \
             GTEST_SKIP() << "not possible under user-mode emulation: " << reason; \
     } while (0)
