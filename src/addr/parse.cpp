@@ -15,7 +15,7 @@ namespace kestova {
 namespace {
 
 // "default", "all" or "any", the whole text, lower case.
-bool is_keyword(const char *text) noexcept {
+[[gnu::always_inline]] inline bool is_keyword(const char *text) noexcept {
     if (text[0] == 'd') return std::strcmp(text + 1, "efault") == 0;
     if (text[0] == 'a')
         return (text[1] == 'l' && text[2] == 'l' && text[3] == '\0') ||
@@ -26,16 +26,18 @@ bool is_keyword(const char *text) noexcept {
 // One to four parts separated by ".", each one number by the strtoul
 // rules in base 0 with 32-bit arithmetic (so white space and a sign may
 // lead a part), each at most 255, written to the bytes of out in order.
-// Bytes of the parts not written are left alone.
-bool read_dotted(const char *text, uint8_t *out) noexcept {
+// Bytes of the parts not written are left alone.  The text ends at its NUL
+// or, after a part, at the first stop byte; returns where it ended, or null
+// when it is no dotted address.
+[[gnu::always_inline]] inline const char *read_dotted(const char *text, uint8_t *out, char stop) noexcept {
     const char *p = text;
     for (int part = 0;; ++part) {
         const char *end;
         const uint32_t v = scan_u32(p, &end, 0);
-        if (end == p || v > 255) return false;
+        if (end == p || v > 255) return nullptr;
         out[part] = uint8_t(v);
-        if (*end == '\0') return true;
-        if (part == 3 || *end != '.') return false;
+        if (*end == '\0' || *end == stop) return end;
+        if (part == 3 || *end != '.') return nullptr;
         p = end + 1;
     }
 }
@@ -55,6 +57,32 @@ uint32_t first_word(const net_prefix &p) noexcept {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
 
+void set_inet(net_prefix *dst) noexcept {
+    dst->family = AF_INET;
+    dst->byte_len = 4;
+    dst->bit_len = -1;
+}
+
+// The prefix length of an address already read into dst: the family's full
+// length without length text, else the length or netmask written there.
+int read_length(net_prefix *dst, const char *length) noexcept {
+    const int full = dst->family == AF_INET6 ? 128 : dst->family == AF_DECnet ? 16 : 32;
+    dst->bit_len = int16_t(full);
+    if (length == nullptr) return 0;
+    uint32_t n;
+    if (*length == '\0' || !read_whole_u32(length, 0, &n)) {
+        net_prefix mask;
+        if (read_address(&mask, length, AF_INET) != 0 || mask.family != AF_INET) return -1;
+        const int bits = mask_length(first_word(mask));
+        if (bits < 0) return -1;
+        n = uint32_t(bits);
+    }
+    if (n > uint32_t(full)) return -1;
+    dst->bit_len = int16_t(n);
+    dst->flags = PREFIX_LEN_GIVEN;
+    return 0;
+}
+
 int read_prefix(net_prefix *dst, char *text, int family) noexcept {
     *dst = net_prefix{};
     if (is_keyword(text)) {
@@ -62,31 +90,19 @@ int read_prefix(net_prefix *dst, char *text, int family) noexcept {
         dst->family = uint8_t(family);
         return 0;
     }
-    char *slash = std::strchr(text, '/');
-    if (slash != nullptr) *slash = '\0';
-    int ret = -1;
-    if (read_address(dst, text, family) == 0) {
-        const int full = dst->family == AF_INET6 ? 128 : dst->family == AF_DECnet ? 16 : 32;
-        dst->bit_len = int16_t(full);
-        if (slash == nullptr) return 0;
-        const char *length = slash + 1;
-        uint32_t n;
-        bool ok = *length != '\0' && read_whole_u32(length, 0, &n);
-        if (!ok) {
-            net_prefix mask;
-            if (read_address(&mask, length, AF_INET) == 0 && mask.family == AF_INET) {
-                const int bits = mask_length(first_word(mask));
-                ok = bits >= 0;
-                n = uint32_t(bits);
-            }
-        }
-        if (ok && n <= uint32_t(full)) {
-            dst->bit_len = int16_t(n);
-            dst->flags = PREFIX_LEN_GIVEN;
-            ret = 0;
+    // A dotted address part ends at the "/" as it would at the NUL put
+    // there, so it is read in place, without cutting the text.
+    if (family == AF_UNSPEC || family == AF_INET) {
+        if (const char *end = read_dotted(text, bytes_of(dst), '/')) {
+            set_inet(dst);
+            return read_length(dst, *end == '/' ? end + 1 : nullptr);
         }
     }
-    if (slash != nullptr) *slash = '/';
+    char *slash = std::strchr(text, '/');
+    if (slash == nullptr) return read_address(dst, text, family) == 0 ? read_length(dst, nullptr) : -1;
+    *slash = '\0';
+    const int ret = read_address(dst, text, family) == 0 ? read_length(dst, slash + 1) : -1;
+    *slash = '/';
     return ret;
 }
 
@@ -106,6 +122,12 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
         dst->bit_len = -1;
         return 0;
     }
+    // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
+    // first and the search for ":" only follows a failed reading.
+    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '\0')) {
+        set_inet(dst);
+        return 0;
+    }
     if (std::strchr(text, ':') != nullptr) {
         dst->family = AF_INET6;
         if (family != AF_UNSPEC && family != AF_INET6) return -1;
@@ -119,10 +141,8 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
         bytes_of(dst)[1] = dn.bytes[1];
         dst->byte_len = 2;
     } else {
-        dst->family = AF_INET;
-        if (family != AF_UNSPEC && family != AF_INET) return -1;
-        if (!read_dotted(text, bytes_of(dst))) return -1;
-        dst->byte_len = 4;
+        dst->family = AF_INET;  // IPv4 text, refused or of another family
+        return -1;
     }
     dst->bit_len = -1;
     return 0;
