@@ -10,15 +10,20 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 
 /* Each show_ function prints one line for its word and returns 0, or
  * returns -1 when the word cannot be read. */
 
 static int show_prefix(char *word) {
-    const char *slash = strchr(word, '/');
-    unsigned int len;
-    if (slash == NULL || get_unsigned(&len, slash + 1, 0) != 0) return -1;
-    printf("prefix %-12s -> length %u\n", word, len);
+    net_prefix prefix;
+    char text[64];
+    const char *address;
+    if (get_prefix_1(&prefix, word, AF_UNSPEC) != 0) return -1;
+    address = rt_addr_n2a(prefix.family, prefix.byte_len, prefix.data, text, sizeof text);
+    printf("prefix %-12s -> family %u, address %s, length %d, length given: %s\n", word,
+           (unsigned)prefix.family, address != NULL ? address : "(unprintable)",
+           prefix.bit_len, (prefix.flags & PREFIX_LEN_GIVEN) ? "yes" : "no");
     return 0;
 }
 
