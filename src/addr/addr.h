@@ -8,20 +8,18 @@
 #include <cstddef>
 #include <cstring>
 
-#define KESTOVA_HIDDEN [[gnu::visibility("hidden")]]
-
 namespace kestova {
 
 // get_addr_1.
-KESTOVA_HIDDEN int read_address(net_prefix *dst, const char *text, int family) noexcept;
+[[gnu::visibility("hidden")]] int read_address(net_prefix *dst, const char *text, int family) noexcept;
 
 // dnet_pton and dnet_ntop once the family is known to be AF_DECnet; both
 // set errno to 0, as the exported forms do on these paths.
-KESTOVA_HIDDEN bool read_decnet(const char *text, decnet_addr *addr) noexcept;
-KESTOVA_HIDDEN const char *print_decnet(const decnet_addr *addr, char *buf, int buf_size) noexcept;
+[[gnu::visibility("hidden")]] bool read_decnet(const char *text, decnet_addr *addr) noexcept;
+[[gnu::visibility("hidden")]] const char *print_decnet(const decnet_addr *addr, char *buf, int buf_size) noexcept;
 
 // ipx_ntop once the family is known to be AF_IPX; sets errno to 0.
-KESTOVA_HIDDEN const char *print_ipx(const void *addr, char *buf, int buf_size) noexcept;
+[[gnu::visibility("hidden")]] const char *print_ipx(const void *addr, char *buf, int buf_size) noexcept;
 
 inline constexpr char upper_hex[] = "0123456789ABCDEF";
 inline constexpr char lower_hex[] = "0123456789abcdef";
