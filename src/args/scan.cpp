@@ -1,9 +1,74 @@
 #include "args/scan.h"
 
+#include <cerrno>
+
 namespace kestova {
 
+namespace {
+
+struct scanned {
+    uint64_t magnitude;  // saturated at the limit given
+    const char *end;     // text when nothing was converted
+    bool negative;
+    bool overflow;
+};
+
+// The one scanner behind every width: the syntax of strtoul, the magnitude
+// accumulated with a saturation limit instead of the width of long.
+scanned scan(const char *text, int base, uint64_t limit) noexcept {
+    scanned r{0, text, false, false};
+    if (base < 0 || base == 1 || base > 36) {
+        errno = EINVAL;
+        return r;
+    }
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    while (is_c_space(*s)) ++s;
+    if (*s == '+' || *s == '-') {
+        r.negative = *s == '-';
+        ++s;
+    }
+    // "0x" counts as a prefix only when a hex digit follows; otherwise the
+    // conversion takes the "0" and stops at the "x", as strtoul does.
+    if ((base == 0 || base == 16) && s[0] == '0' && (s[1] | 0x20) == 'x' &&
+        digit_value[s[2]] < 16) {
+        s += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = s[0] == '0' ? 8 : 10;
+    }
+    const unsigned b = unsigned(base);
+    const uint64_t cutoff = limit / b;
+    const unsigned cutlim = unsigned(limit % b);
+    uint64_t v = 0;
+    const unsigned char *digits = s;
+    for (unsigned d; (d = digit_value[*s]) < b; ++s) {
+        if (r.overflow) continue;
+        if (v > cutoff || (v == cutoff && d > cutlim)) {
+            r.overflow = true;
+            v = limit;
+        } else {
+            v = v * b + d;
+        }
+    }
+    if (s == digits) return r;  // no digit: nothing converted
+    r.magnitude = v;
+    r.end = reinterpret_cast<const char *>(s);
+    if (r.overflow) errno = ERANGE;
+    return r;
+}
+
+}  // namespace
+
+uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    *end = r.end;
+    if (r.overflow) return UINT32_MAX;
+    uint32_t v = uint32_t(r.magnitude);
+    return r.negative ? uint32_t(0u - v) : v;
+}
+
 int32_t scan_s32(const char *text, const char **end, int base) noexcept {
-    detail::scanned r = detail::scan<UINT32_MAX>(text, base);
+    scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;
     if (r.negative) {
         if (r.overflow || r.magnitude > 0x80000000u) {
@@ -20,10 +85,18 @@ int32_t scan_s32(const char *text, const char **end, int base) noexcept {
 }
 
 uint64_t scan_u64(const char *text, const char **end, int base) noexcept {
-    detail::scanned r = detail::scan<UINT64_MAX>(text, base);
+    scanned r = scan(text, base, UINT64_MAX);
     *end = r.end;
     if (r.overflow) return UINT64_MAX;
     return r.negative ? 0 - r.magnitude : r.magnitude;
+}
+
+bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
+    const char *end;
+    uint32_t v = scan_u32(text, &end, base);
+    if (end == text || *end != '\0') return false;
+    *value = v;
+    return true;
 }
 
 }  // namespace kestova
