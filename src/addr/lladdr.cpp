@@ -19,34 +19,35 @@ constexpr int link_ipgre = 778;
 
 void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is invalid lladdr.\n", text); }
 
-// One component as sscanf("%x") reads it into an unsigned int on the 32-bit
+// Reads the components from text into out, at most out_size of them.  Each
+// is read as sscanf("%x") reads it into an unsigned int on the 32-bit
 // target: white space, a sign and "0x" may lead; what follows the digits
 // is ignored; no digit at all (an empty component, "x1", a lone sign) does
-// not convert.  sscanf takes "0x" not followed by a hex digit as the
-// number 0, as strtoul does.  Beyond 32 bits strtoul with a 32-bit long
-// saturates, and so does this reader, where a 64-bit host's sscanf would
-// keep only the low 32 bits.
-bool read_component(const char *text, uint32_t *value) noexcept {
-    const char *end;
-    *value = kestova::scan_u32(text, &end, 16);
-    return end != text;
-}
-
+// not convert, and "0x" not followed by a hex digit is the number 0, as
+// with strtoul.  Beyond 32 bits strtoul with a 32-bit long saturates, and
+// so does this reader, where a 64-bit host's sscanf would keep only the
+// low 32 bits.  A ":" cannot be part of a number, so the scanner stops at
+// the one that ends the component and the component is read in place; the
+// ":" is cut off all the same, as the caller may see.
 int read_colon_form(unsigned char *out, int out_size, char *text) noexcept {
     if (out_size <= 0) return 0;
     int stored = 0;
     for (char *p = text;;) {
-        char *colon = std::strchr(p, ':');
-        if (colon != nullptr) *colon = '\0';
-        uint32_t v;
-        if (!read_component(p, &v) || v > 255) {
+        const char *end;
+        const uint32_t v = kestova::scan_u32(p, &end, 16);
+        const bool converted = end != p;
+        char *q = converted ? const_cast<char *>(end) : p;
+        while (*q != '\0' && *q != ':') ++q;
+        const bool last = *q == '\0';
+        *q = '\0';
+        if (!converted || v > 255) {
             complain(p);
             return -1;
         }
         out[stored++] = uint8_t(v);
-        if (colon == nullptr) return stored;
+        if (last) return stored;
         if (stored == out_size) return out_size;
-        p = colon + 1;
+        p = q + 1;
     }
 }
 

@@ -27,18 +27,20 @@ namespace {
 // rules in base 0 with 32-bit arithmetic (so white space and a sign may
 // lead a part), each at most 255, written to the bytes of out in order.
 // Bytes of the parts not written are left alone.  The text ends at its NUL
-// or, after a part, at the first stop byte; returns where it ended, or null
-// when it is no dotted address.
-[[gnu::always_inline]] inline const char *read_dotted(const char *text, uint8_t *out, char stop) noexcept {
+// or, after a part, at the first stop byte.  Returns whether the text is
+// such an address; *end is then the byte where it ended, and otherwise the
+// byte where reading stopped, before which only white space, signs, digits,
+// "0x" and dots stand.
+[[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, char stop,
+                                               const char **end) noexcept {
     const char *p = text;
     for (int part = 0;; ++part) {
-        const char *end;
-        const uint32_t v = scan_u32(p, &end, 0);
-        if (end == p || v > 255) return nullptr;
+        const uint32_t v = scan_u32(p, end, 0);
+        if (*end == p || v > 255) return false;
         out[part] = uint8_t(v);
-        if (*end == '\0' || *end == stop) return end;
-        if (part == 3 || *end != '.') return nullptr;
-        p = end + 1;
+        if (**end == '\0' || **end == stop) return true;
+        if (part == 3 || **end != '.') return false;
+        p = *end + 1;
     }
 }
 
@@ -92,13 +94,12 @@ int read_prefix(net_prefix *dst, char *text, int family) noexcept {
     }
     // A dotted address part ends at the "/" as it would at the NUL put
     // there, so it is read in place, without cutting the text.
-    if (family == AF_UNSPEC || family == AF_INET) {
-        if (const char *end = read_dotted(text, bytes_of(dst), '/')) {
-            set_inet(dst);
-            return read_length(dst, *end == '/' ? end + 1 : nullptr);
-        }
+    const char *end = text;
+    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '/', &end)) {
+        set_inet(dst);
+        return read_length(dst, *end == '/' ? end + 1 : nullptr);
     }
-    char *slash = std::strchr(text, '/');
+    char *slash = std::strchr(text + (end - text), '/');  // none stands before end
     if (slash == nullptr) return read_address(dst, text, family) == 0 ? read_length(dst, nullptr) : -1;
     *slash = '\0';
     const int ret = read_address(dst, text, family) == 0 ? read_length(dst, slash + 1) : -1;
@@ -123,12 +124,15 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
         return 0;
     }
     // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
-    // first and the search for ":" only follows a failed reading.
-    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '\0')) {
+    // first, and the search for ":" starts where that reading stopped (in
+    // IPv6 text, at most a group before the first ":").
+    const char *colon = text;
+    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '\0', &colon)) {
         set_inet(dst);
         return 0;
     }
-    if (std::strchr(text, ':') != nullptr) {
+    while (*colon != '\0' && *colon != ':') ++colon;
+    if (*colon == ':') {
         dst->family = AF_INET6;
         if (family != AF_UNSPEC && family != AF_INET6) return -1;
         if (inet_pton(AF_INET6, text, dst->data) <= 0) return -1;

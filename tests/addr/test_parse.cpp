@@ -85,6 +85,8 @@ TEST(GetAddr1, Forms) {
         {"::1", AF_INET6, {10, 16, -1, 0, v6("::1")}},
         {"2001:db8::1:2", AF_ANY, {10, 16, -1, 0, v6("2001:db8::1:2")}},
         {"::ffff:1.2.3.4", AF_ANY, {10, 16, -1, 0, v6("::ffff:1.2.3.4")}},
+        {"10::1", AF_ANY, {10, 16, -1, 0, v6("10::1")}},
+        {"1:2:3:4:5:6:7.8.9.10", AF_ANY, {10, 16, -1, 0, v6("1:2:3:4:5:6:7.8.9.10")}},
         {"default", AF_INET6, {10, 16, -1, 0, {}}},
         {"any", AF_ANY, {0, 4, -1, 0, {}}},
         {"all", AF_INET, {2, 4, -1, 0, {}}},
@@ -117,7 +119,9 @@ TEST(GetAddr1, Refusals) {
         {"1.2.3.4/8", AF_ANY},
         // "0x" without a hex digit is the number 0 ending at the "x".
         {"1.2.3.0x", AF_ANY}, {"0x.1", AF_ANY},
-        {"::1", AF_INET}, {"::1", AF_DECnet}, {"::1", AF_IPX}, {"1::2::3", AF_ANY},
+        // A ":" anywhere makes the text IPv6, whatever comes before it.
+        {"1:2:3:4:5:6:7.8.9.10", AF_INET}, {"1.2:3", AF_DECnet}, {"1.2.3.4:5", AF_ANY},
+        {"1.2.3:", AF_INET}, {"::1", AF_INET}, {"::1", AF_DECnet}, {"::1", AF_IPX}, {"1::2::3", AF_ANY},
         {"1.2.3.4", AF_INET6}, {"1.2.3.4", AF_IPX}, {"1.2.3.4", AF_PACKET},
         {"Default", AF_ANY}, {"anything", AF_ANY}, {"al", AF_ANY}, {"ANY", AF_INET},
         {"default ", AF_ANY},
