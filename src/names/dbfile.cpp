@@ -7,14 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestova::names {
 
 void read_name_database(const char *path, entry_handler on_entry, void *context) noexcept {
-    FILE *f = fopen(path, "r");
-    if (f == nullptr) return;
-    char piece[dbline::piece_buffer_size];
-    while (fgets(piece, sizeof piece, f) != nullptr) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    dbline::piece_reader pieces(fd);
+    while (char *piece = pieces.next()) {
         dbline::line l = dbline::classify(piece);
         if (l.what == dbline::kind::ignored) continue;
         if (l.what == dbline::kind::malformed) {
@@ -23,7 +25,7 @@ void read_name_database(const char *path, entry_handler on_entry, void *context)
         }
         on_entry(context, l.number, l.name, l.name_len);
     }
-    fclose(f);
+    close(fd);
 }
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "args/scan.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace kestova::dbline {
 
 namespace {
@@ -51,6 +55,48 @@ bool scan_word(const char *s, line *out) noexcept {
 }
 
 }  // namespace
+
+char *piece_reader::next() noexcept {
+    if (cut_) {
+        buf_[start_] = saved_;
+        cut_ = false;
+    }
+    constexpr size_t most = dbline::piece_buffer_size - 1;
+    for (;;) {
+        char *p = buf_ + start_;
+        size_t avail = end_ - start_;
+        size_t look = avail < most ? avail : most;
+        // Lines are short: a plain loop beats a call to memchr here.
+        char *nl = p;
+        for (char *stop = p + look; nl != stop && *nl != '\n'; ++nl) {}
+        if (nl == p + look) nl = nullptr;
+        if (nl == nullptr && avail < most && !eof_) {
+            if (!fill()) return nullptr;
+            continue;
+        }
+        size_t len = nl != nullptr ? size_t(nl - p) + 1 : look;
+        if (len == 0) return nullptr;
+        start_ += len;
+        saved_ = buf_[start_];
+        buf_[start_] = '\0';
+        cut_ = true;
+        return p;
+    }
+}
+
+bool piece_reader::fill() noexcept {
+    size_t avail = end_ - start_;
+    memmove(buf_, buf_ + start_, avail);
+    start_ = 0;
+    end_ = avail;
+    ssize_t n;
+    do n = read(fd_, buf_ + end_, capacity - end_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    eof_ = n == 0;
+    end_ += size_t(n);
+    return true;
+}
 
 line classify(const char *piece) noexcept {
     const char *p = piece;

@@ -8,8 +8,9 @@
 // and "%d %s #" tried in this order on a 32-bit target, where "%d" and "%x"
 // saturate as strtol/strtoul do with a 32-bit long.
 //
-// This file pair depends on nothing but the shared number scanner, so that
-// every reader of these files classifies lines the same way.
+// This file pair depends on nothing but the shared number scanner and the
+// C library, so that every reader of these files reads and classifies
+// lines the same way.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,29 @@ struct line {
     // entry and malformed: the piece from its first byte that is neither a
     // space nor a tab, as a database reader reports it.
     const char *text;
+};
+
+// Reads the file open at fd (which the caller closes) in the pieces that
+// an fgets loop with a piece_buffer_size buffer reads, straight from large
+// reads, each terminated in place.
+class [[gnu::visibility("hidden")]] piece_reader {
+public:
+    explicit piece_reader(int fd) noexcept : fd_(fd) {}
+
+    // The next piece, or null at the end of the file or on a read error
+    // (which, as with fgets, drops a piece not complete yet).
+    char *next() noexcept;
+
+private:
+    // Moves the unread rest to the front and reads more behind it.
+    bool fill() noexcept;
+
+    static constexpr size_t capacity = 16 * 1024;
+    int fd_;
+    size_t start_ = 0, end_ = 0;
+    bool eof_ = false, cut_ = false;
+    char saved_ = '\0';
+    char buf_[capacity + 1] = {};  // one more for the terminator after a piece
 };
 
 // Classifies the NUL-terminated piece.  Leading spaces and tabs are

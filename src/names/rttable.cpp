@@ -12,24 +12,25 @@
 
 namespace {
 
+using kestova::names::entry_list;
 using kestova::names::table_index;
 using kestova::names::table_match;
 using kestova::names::table_name_entry;
 
 constexpr const char rt_tables_path[] = KESTOVA_CONFDIR "/rt_tables";
 
-constexpr table_name_entry builtin_default{nullptr, "default", 253};
-constexpr table_name_entry builtin_main{nullptr, "main", 254};
-constexpr table_name_entry builtin_local{nullptr, "local", 255};
-constexpr size_t builtin_count = 3;
+// Alone in their buckets until the file puts entries in front of them.
+constexpr table_name_entry builtin_entries[] = {
+    {nullptr, "default", 253},
+    {nullptr, "main", 254},
+    {nullptr, "local", 255},
+};
 
 using bucket_array = std::array<const table_name_entry *, kestova::names::table_bucket_count>;
 
 constexpr bucket_array make_buckets() {
     bucket_array b{};
-    b[253] = &builtin_default;
-    b[254] = &builtin_main;
-    b[255] = &builtin_local;
+    for (const auto &e : builtin_entries) b[kestova::names::bucket_of(e.id)] = &e;
     return b;
 }
 
@@ -38,38 +39,54 @@ constinit bool loaded = false;
 constinit const char *cached_name = nullptr;
 constinit uint32_t cached_id = 0;
 
-// Built at the end of the load; without it (no memory) the walks answer.
+// Every entry in the order it was linked: the built-ins, then the file's.
+constinit entry_list entries{builtin_entries, std::size(builtin_entries), nullptr, 0, 0};
+
+// Built once at the end of the load; without it (no memory) the walks
+// answer.
 constinit table_index lookup{nullptr, nullptr, 0};
 constinit bool indexed = false;
 
-struct load_state {
-    size_t entries;
+// The names of the file's entries, packed into blocks of the heap.
+struct name_space {
+    char *next;
+    size_t left;
 };
+constinit name_space names{nullptr, 0};
+constexpr size_t name_block_size = 64 * 1024;  // more than any name piece
 
-// Each line becomes one allocation holding the entry and its name.  When
-// that allocation fails the line is skipped and reading goes on.
-void add_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
-    if (number < 0) return;
-    void *block = malloc(sizeof(table_name_entry) + len + 1);
-    if (block == nullptr) return;
-    char *copy = static_cast<char *>(block) + sizeof(table_name_entry);
+char *copy_name(const char *name, size_t len) noexcept {
+    if (names.left <= len) {
+        void *block = malloc(name_block_size);
+        if (block == nullptr) return nullptr;
+        names = {static_cast<char *>(block), name_block_size};
+    }
+    char *copy = names.next;
     memcpy(copy, name, len);
     copy[len] = '\0';
-    // malloc's block holds the entry (an implicit-lifetime type).
-    auto *e = static_cast<table_name_entry *>(block);
+    names.next += len + 1;
+    names.left -= len + 1;
+    return copy;
+}
+
+// When no memory is left for a line's entry or its name, the line is
+// skipped and reading goes on.
+void add_entry(void *, int32_t number, const char *name, size_t len) noexcept {
+    if (number < 0) return;
+    table_name_entry *e = kestova::names::reserve_entry(&entries);
+    if (e == nullptr) return;
+    const char *copy = copy_name(name, len);
+    if (copy == nullptr) return;
     const table_name_entry *&head = table_name_buckets[kestova::names::bucket_of(uint32_t(number))];
-    e->next = head;
-    e->name = copy;
-    e->id = uint32_t(number);
+    *e = {head, copy, uint32_t(number)};
     head = e;
-    ++static_cast<load_state *>(context)->entries;
+    kestova::names::commit_entry(&entries);
 }
 
 void load() noexcept {
     loaded = true;
-    load_state s{builtin_count};
-    kestova::names::read_name_database(rt_tables_path, add_entry, &s);
-    indexed = kestova::names::build_table_index(&lookup, table_name_buckets.data(), s.entries);
+    kestova::names::read_name_database(rt_tables_path, add_entry, nullptr);
+    indexed = kestova::names::build_table_index(&lookup, entries);
 }
 
 }  // namespace
@@ -83,7 +100,7 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
     }
     if (!loaded) load();
     table_match m;
-    if (indexed ? kestova::names::index_by_name(lookup, name, &m)
+    if (indexed ? kestova::names::index_by_name(lookup, entries, name, &m)
                 : kestova::names::walk_by_name(table_name_buckets.data(), name, &m)) {
         cached_name = m.name;
         cached_id = m.id;
@@ -98,7 +115,7 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
     if (!loaded) load();
-    const char *n = indexed ? kestova::names::index_by_id(lookup, id)
+    const char *n = indexed ? kestova::names::index_by_id(lookup, entries, id)
                             : kestova::names::walk_by_id(table_name_buckets.data(), id);
     return n != nullptr ? n : kestova::names::put_format(buf, len, "%u", unsigned(id));
 }

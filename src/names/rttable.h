@@ -1,6 +1,6 @@
 // Routing table names: the entries in their 256 buckets, the two walks
 // that define the answers, and the index that gives the same answers
-// without the walk.
+// without walking.
 #pragma once
 
 #include <cstddef>
@@ -32,31 +32,50 @@ struct table_match {
 [[gnu::visibility("hidden")]] const char *walk_by_id(const table_name_entry *const *buckets,
                                                      uint32_t id) noexcept;
 
-// Open-addressed hash tables built once from the buckets: name to the entry
-// the walk by name finds, number to the entry the walk by number finds.
-struct table_index {
-    struct name_slot {
-        const char *name;  // null: empty slot
-        uint32_t id;
-        uint32_t hash;
-    };
-    struct id_slot {
-        const char *name;  // null: empty slot
-        uint32_t id;
-    };
-    name_slot *names;
-    id_slot *ids;
-    size_t mask;  // both tables have mask + 1 slots
+// Every entry by its ordinal, the order in which they were put at the head
+// of their buckets: first `fixed` (static), then entries of the heap kept
+// in chunks of a fixed count, so that a 32-bit ordinal finds its entry.
+struct entry_list {
+    static constexpr size_t chunk_entries = 1024;
+    const table_name_entry *fixed;
+    size_t fixed_count;
+    table_name_entry **chunks;
+    size_t chunk_capacity;
+    size_t heap_count;
+
+    size_t count() const noexcept { return fixed_count + heap_count; }
+    const table_name_entry &at(size_t ordinal) const noexcept {
+        if (ordinal < fixed_count) return fixed[ordinal];
+        size_t i = ordinal - fixed_count;
+        return chunks[i / chunk_entries][i % chunk_entries];
+    }
 };
 
-// Builds the index over buckets holding at most entry_count entries.
-// Returns false, with nothing allocated, when memory is short.
+// Room for one more heap entry, or null when memory is short.  The entry
+// counts once the caller calls commit_entry.
+[[gnu::visibility("hidden")]] table_name_entry *reserve_entry(entry_list *list) noexcept;
+inline void commit_entry(entry_list *list) noexcept { ++list->heap_count; }
+
+// Open-addressed hash tables of 32-bit slots built once over a complete
+// list: name to the entry the walk by name finds, number to the entry the
+// walk by number finds.  A slot holds 8 bits of the key's hash and the
+// ordinal plus one (0: empty).
+struct table_index {
+    uint32_t *names;
+    uint32_t *ids;
+    uint32_t slots;  // of each table
+};
+
+// Largest list an index can cover.
+inline constexpr size_t index_max_entries = (size_t(1) << 24) - 2;
+
+// Returns false, with nothing allocated, when memory is short or the list
+// is too long; the walks must answer then.
 [[gnu::visibility("hidden")]] bool build_table_index(table_index *index,
-                                                     const table_name_entry *const *buckets,
-                                                     size_t entry_count) noexcept;
-[[gnu::visibility("hidden")]] bool index_by_name(const table_index &index, const char *name,
-                                                 table_match *out) noexcept;
+                                                     const entry_list &list) noexcept;
+[[gnu::visibility("hidden")]] bool index_by_name(const table_index &index, const entry_list &list,
+                                                 const char *name, table_match *out) noexcept;
 [[gnu::visibility("hidden")]] const char *index_by_id(const table_index &index,
-                                                      uint32_t id) noexcept;
+                                                      const entry_list &list, uint32_t id) noexcept;
 
 }  // namespace kestova::names

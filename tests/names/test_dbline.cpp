@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,56 @@ TEST(DbLine, ReportsTheTextFromItsFirstNonBlank) {
     ASSERT_EQ(int(l.what), int(kind::entry));
     EXPECT_STREQ(l.text, "7 seven and more\n");
     EXPECT_EQ(std::string(l.name, l.name_len), "seven");
+}
+
+}  // namespace
+
+namespace {
+
+// The reader hands out the pieces an fgets loop reads: split after each
+// newline and after 511 bytes, with bytes after a NUL still in the piece
+// (though not in its string), a last piece without newline.
+TEST(DbLine, ReaderGivesTheSamePiecesAsFgets) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        while (text.size() < 40000) {
+            size_t len = rng() % 4 == 0 ? 400 + rng() % 700 : rng() % 40;
+            for (size_t i = 0; i < len; ++i) {
+                unsigned r = rng() % 64;
+                text += r == 0 ? '\0' : r == 1 ? '\r' : char('a' + r % 26);
+            }
+            if (rng() % 8 != 0) text += '\n';
+        }
+        if (round % 2) text += "tail without newline";
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
+        fflush(f);
+
+        std::vector<std::string> by_fgets, by_reader;
+        rewind(f);
+        char buf[kestova::dbline::piece_buffer_size];
+        while (fgets(buf, sizeof buf, f) != nullptr) by_fgets.emplace_back(buf);
+        lseek(fileno(f), 0, SEEK_SET);
+        kestova::dbline::piece_reader reader(fileno(f));
+        while (char *p = reader.next()) by_reader.emplace_back(p);
+        fclose(f);
+        ASSERT_EQ(by_reader, by_fgets) << "round " << round;
+    }
+}
+
+TEST(DbLine, ReaderOfAnEmptyFileOrADirectory) {
+    FILE *f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    kestova::dbline::piece_reader empty(fileno(f));
+    EXPECT_EQ(empty.next(), nullptr);
+    fclose(f);
+    int fd = open("/", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    kestova::dbline::piece_reader dir(fd);
+    EXPECT_EQ(dir.next(), nullptr);
+    close(fd);
 }
 
 }  // namespace
