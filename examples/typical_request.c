@@ -22,13 +22,17 @@ static int show_prefix(char *word) {
     return 0;
 }
 
-/* A route attribute by name or number, printed with the name it prints
- * back as. */
+/* A route attribute by name or number, printed with the number it stands
+ * for and the name that number prints back as. */
+static void show_named(const char *keyword, const char *word, uint32_t id, const char *name) {
+    printf("%-6s %-12s -> %u (%s)\n", keyword, word, id, name);
+}
+
 static int show_proto(const char *word) {
     uint32_t id;
     char buf[16];
     if (rtnl_rtprot_a2n(&id, word) != 0) return -1;
-    printf("%-6s %-12s -> %u (%s)\n", "proto", word, id, rtnl_rtprot_n2a((int)id, buf, sizeof buf));
+    show_named("proto", word, id, rtnl_rtprot_n2a((int)id, buf, sizeof buf));
     return 0;
 }
 
@@ -36,7 +40,7 @@ static int show_table(const char *word) {
     uint32_t id;
     char buf[16];
     if (rtnl_rttable_a2n(&id, word) != 0) return -1;
-    printf("%-6s %-12s -> %u (%s)\n", "table", word, id, rtnl_rttable_n2a(id, buf, sizeof buf));
+    show_named("table", word, id, rtnl_rttable_n2a(id, buf, sizeof buf));
     return 0;
 }
 
@@ -44,7 +48,7 @@ static int show_scope(const char *word) {
     uint32_t id;
     char buf[16];
     if (rtnl_rtscope_a2n(&id, word) != 0) return -1;
-    printf("%-6s %-12s -> %u (%s)\n", "scope", word, id, rtnl_rtscope_n2a((int)id, buf, sizeof buf));
+    show_named("scope", word, id, rtnl_rtscope_n2a((int)id, buf, sizeof buf));
     return 0;
 }
 
