@@ -73,10 +73,12 @@ char *copy_name(const char *name, size_t len) noexcept {
 // skipped and reading goes on.
 void add_entry(void *, int32_t number, const char *name, size_t len) noexcept {
     if (number < 0) return;
-    table_name_entry *e = kestova::names::reserve_entry(&entries);
-    if (e == nullptr) return;
+    // The name first, then the entry: once the entry has room nothing can
+    // fail, so no entry is linked without its name.
     const char *copy = copy_name(name, len);
     if (copy == nullptr) return;
+    table_name_entry *e = kestova::names::reserve_entry(&entries);
+    if (e == nullptr) return;
     const table_name_entry *&head = table_name_buckets[kestova::names::bucket_of(uint32_t(number))];
     *e = {head, copy, uint32_t(number)};
     head = e;
