@@ -27,18 +27,35 @@ static int show_prefix(char *word) {
     return 0;
 }
 
-static int show_number(const char *keyword, const char *word) {
-    unsigned int value;
-    if (get_unsigned(&value, word, 0) != 0) return -1;
-    printf("%-6s %-12s -> %u\n", keyword, word, value);
+/* A route attribute by name or number, printed with the number it stands
+ * for and the name that number prints back as. */
+static void show_named(const char *keyword, const char *word, uint32_t id, const char *name) {
+    printf("%-6s %-12s -> %u (%s)\n", keyword, word, id, name);
+}
+
+static int show_proto(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rtprot_a2n(&id, word) != 0) return -1;
+    show_named("proto", word, id, rtnl_rtprot_n2a((int)id, buf, sizeof buf));
     return 0;
 }
 
-static int show_proto(const char *word) { return show_number("proto", word); }
+static int show_table(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rttable_a2n(&id, word) != 0) return -1;
+    show_named("table", word, id, rtnl_rttable_n2a(id, buf, sizeof buf));
+    return 0;
+}
 
-static int show_table(const char *word) { return show_number("table", word); }
-
-static int show_scope(const char *word) { return show_number("scope", word); }
+static int show_scope(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rtscope_a2n(&id, word) != 0) return -1;
+    show_named("scope", word, id, rtnl_rtscope_n2a((int)id, buf, sizeof buf));
+    return 0;
+}
 
 int main(int argc, char **argv) {
     static const char *typical[] = {"10.1.0.0/16", "proto", "zebra", "table",

@@ -352,17 +352,37 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
 
 /* ------------------------------------------------------------------------
  * Indexed name tables (DS field, realm, scope, route protocol)
- * The files under the configuration directory ("/etc/velmarch" unless the
- * library was built with another) are read once, when first needed.
- * _a2n: 0 with *id written, or -1 with *id untouched.
- * _n2a: the table's name (library-owned, valid for the life of the
- * process) or buf holding the number.
+ *
+ * Names for the numbers 0..255: built-in ones, completed from a file of the
+ * configuration directory ("/etc/velmarch" unless the library was built
+ * with another): rt_dsfield, rt_realms, rt_scopes, rt_protos.  Each file is
+ * read at most once per process, by the first conversion that needs it;
+ * one that is missing or unreadable is not tried again.  File format: one
+ * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
+ * comments and blank lines, read in pieces of 511 bytes.  The first line
+ * that is neither prints "Database PATH is corrupted at LINE\n" on standard
+ * error and ends the reading; lines numbered outside 0..255 are ignored.
+ *
+ * _a2n: the lowest number carrying name (case-sensitive), else name as a
+ * number 0..255 (strtoul syntax, base 16 for the DS field, base 0 for the
+ * others).  Returns 0 with *id written, or -1 with *id untouched.  A
+ * repeated name is answered by a one-entry cache without loading.
+ * _n2a: the number's name, or buf holding it ("0x%02x" for a DS field
+ * 0..255 without a name, "%d" otherwise; cut to len - 1 bytes and
+ * terminated; a len of 0 or below leaves buf untouched).  A number with a
+ * name is answered without loading, so a built-in name shows until some
+ * conversion has loaded the file.  Names are library-owned and stay valid
+ * and unchanged for the life of the process; a name the file gives again
+ * later does not release the earlier one.  When no memory is left for a
+ * name read from the file, that number has no name.
  * ------------------------------------------------------------------------ */
 
 KESTOVA_API int rtnl_dsfield_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_dsfield_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
 KESTOVA_API int rtnl_rtrealm_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_rtrealm_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
+/* The scope table also names 200 "site", 253 "link", 254 "host" and 255
+ * "nowhere" when it loads, before its file is read. */
 KESTOVA_API int rtnl_rtscope_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_rtscope_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
 KESTOVA_API int rtnl_rtprot_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
@@ -370,33 +390,63 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
 
 /* ------------------------------------------------------------------------
  * Routing table names
+ *
+ * "default" 253, "main" 254, "local" 255, and the lines of rt_tables in the
+ * configuration directory (same format; any number 0..2147483647, negative
+ * ones ignored), read at most once per process by the first conversion
+ * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
+ * a line goes in front of its bucket.  When no memory is left for a line's
+ * entry, that line is skipped and reading goes on.
  * ------------------------------------------------------------------------ */
 
+/* The number of name: among entries of that name (case-sensitive) the one
+ * in the lowest bucket, and within a bucket the latest line (a file line
+ * before the built-in entry); else name as a number (strtoul syntax in
+ * base 0 with a 32-bit unsigned long: "-1" is 4294967295, larger values
+ * saturate).  0 with *id written, or -1 with *id untouched.  A repeated
+ * name is answered by a one-entry cache without loading. */
 KESTOVA_API int rtnl_rttable_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
+/* The name of the number's entry (the latest line for it, else the
+ * built-in name), library-owned and valid for the life of the process; or
+ * buf holding the number as "%u" (cut to len - 1 bytes and terminated; a
+ * len of 0 or below leaves buf untouched).  Loads the file first. */
 KESTOVA_API const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
- * Link-layer type and protocol names (fixed tables)
+ * Link-layer type and protocol names (fixed tables, no state)
+ *
+ * Protocol numbers are host integers on every host: "ip" is 0x0800, the
+ * value of the kernel's ETH_P_IP (a caller that fills a frame or a
+ * sockaddr_ll converts it with htons).  On a big-endian host this is also
+ * the order of the bytes on the wire.
  * ------------------------------------------------------------------------ */
 
-/* The type's name, or buf holding "[NUMBER]". */
+/* The hardware type's name (a constant), or buf holding "[NUMBER]" (cut to
+ * len - 1 bytes and terminated; a len of 0 or below leaves buf
+ * untouched). */
 KESTOVA_API const char *ll_type_n2a(int type, char *buf, int len) KESTOVA_NOEXCEPT;
-/* The protocol's name, or buf holding "[NUMBER]". */
+/* The protocol's name (a constant; 0x0800 is "ip"), or buf holding
+ * "[NUMBER]" as above. */
 KESTOVA_API const char *ll_proto_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
-/* A protocol name (any case) or a number 0..65535 in base 0 into *id;
- * 0, or -1 with *id untouched. */
+/* A protocol name (ASCII case ignored), else a number 0..65535 as get_u16
+ * reads it in base 0, into *id; 0, or -1 with *id untouched. */
 KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
- * IP protocol names (the system's protocol database, one cached answer
- * per direction)
+ * IP protocol names (the system's protocol database through
+ * getprotobyname/getprotobynumber, one cached answer per direction; the
+ * caches hold official names of at most 15 bytes)
  * ------------------------------------------------------------------------ */
 
 /* The protocol number, or -1.  Text starting with a digit must be a
- * decimal 0..255 and never reaches the database. */
+ * decimal 0..255 and never reaches the database (a cached official name
+ * is answered first, also one starting with a digit). */
 KESTOVA_API int inet_proto_a2n(const char *name) KESTOVA_NOEXCEPT;
-/* The official name, or "ipproto-NUMBER" in buf.  May return the library's
- * cache buffer, whose contents change with later calls. */
+/* The official name, or "ipproto-NUMBER", written into buf (cut to len - 1
+ * bytes and terminated; a len of 0 or below leaves buf untouched) and
+ * returned; or, when the number is the cached one, the library's cache
+ * buffer without writing buf.  That buffer's contents change when a later
+ * call caches another protocol: copy it to keep it. */
 KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NOEXCEPT;
 
 #ifdef __cplusplus
