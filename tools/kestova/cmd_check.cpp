@@ -42,8 +42,9 @@ const char check_help[] =
 
 #if KESTOVA_HAVE_CHECK
 
+using kestova::dbline::kind;
 // The pieces the library reads a line in: fgets into a 512-byte buffer.
-constexpr int piece_size = 512;
+constexpr int piece_size = kestova::dbline::piece_buffer_size;
 
 struct builtin {
     int number;
@@ -82,19 +83,17 @@ struct piece {
 
 // The library's reading of one piece.
 struct classified {
-    enum { ignored, entry, malformed } kind;
+    kestova::dbline::kind what;
     int number = 0;
     std::string name;
+    std::string text;  // from the first byte that is neither space nor tab
 };
 
-classified classify(const std::string &text) {
-    using namespace kestova::names;
-    db_line l = parse_db_line(text.c_str());
-    switch (l.kind) {
-    case db_line_kind::entry: return {classified::entry, l.number, std::string(l.name, l.name_len)};
-    case db_line_kind::malformed: return {classified::malformed, 0, {}};
-    default: return {classified::ignored, 0, {}};
-    }
+classified classify(const std::string &piece) {
+    kestova::dbline::line l = kestova::dbline::classify(piece.c_str());
+    classified c{l.what, l.number, {}, l.text};
+    if (l.what == kestova::dbline::kind::entry) c.name.assign(l.name, l.name_len);
+    return c;
 }
 
 struct finding {
@@ -187,9 +186,9 @@ file_report check_file(const database &db, const std::string &dir) {
     for (const auto &p : pieces) {
         classified c = classify(p.text);
         if (p.index > 0) {
-            const char *became = c.kind == classified::ignored ? "is ignored"
-                                 : c.kind == classified::entry ? "is read as an entry"
-                                                               : "is malformed";
+            const char *became = c.what == kind::ignored ? "is ignored"
+                                 : c.what == kind::entry ? "is read as an entry"
+                                                         : "is malformed";
             finding f{p.line, "long_line",
                       "longer than 511 bytes: its bytes from " +
                           std::to_string((piece_size - 1) * p.index + 1) +
@@ -197,10 +196,9 @@ file_report check_file(const database &db, const std::string &dir) {
             f.extra.set("from_byte", (piece_size - 1) * p.index + 1);
             rep.findings.push_back(std::move(f));
         }
-        if (c.kind == classified::ignored) continue;
-        if (c.kind == classified::malformed) {
-            size_t start = p.text.find_first_not_of(" \t");
-            std::string shown = p.text.substr(start);
+        if (c.what == kind::ignored) continue;
+        if (c.what == kind::malformed) {
+            std::string shown = c.text;
             if (!shown.empty() && shown.back() == '\n') shown.pop_back();
             int after = rep.lines - p.line;
             finding f{p.line, "malformed",
@@ -209,8 +207,8 @@ file_report check_file(const database &db, const std::string &dir) {
                           std::to_string(after) + (after == 1 ? " line" : " lines") +
                           " after it"};
             f.extra.set("text", shown).set("unread_lines", after);
-            f.extra.set("library_message", "Database " + rep.path + " is corrupted at " +
-                                               p.text.substr(start) + "\n");
+            f.extra.set("library_message",
+                        "Database " + rep.path + " is corrupted at " + c.text + "\n");
             rep.findings.push_back(std::move(f));
             break;
         }
