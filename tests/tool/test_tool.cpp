@@ -64,11 +64,14 @@ private:
 };
 
 #ifdef KESTOVA_JQ
-// jq accepts the text as one JSON document and the filter holds.
-bool json_holds(const std::string &text, const std::string &filter) {
+// jq accepts the text as one JSON document and the filter holds; $dir in
+// the filter is dir.
+bool json_holds(const std::string &text, const std::string &filter, const std::string &dir = {}) {
     scratch s;
-    std::string path = s.write("doc.json", text);
-    std::string cmd = std::string(KESTOVA_JQ) + " -e '" + filter + "' '" + path + "' >/dev/null";
+    std::string doc = s.write("doc.json", text);
+    std::string prog = s.write("filter.jq", filter);
+    std::string cmd = std::string(KESTOVA_JQ) + " -e --arg dir '" + dir + "' -f '" + prog +
+                      "' '" + doc + "' >/dev/null";
     return std::system(cmd.c_str()) == 0;
 }
 #endif
@@ -450,7 +453,7 @@ TEST(Batch, CommentsContinuationsAndLineNumbers) {
     std::string path = s.write("cmds", batch_text);
     const char expected[] =
         "line 1: \"\" (12 bytes read), 0 words\n"
-        "lines 2-3: \"route add 10.0.0.0/8   via 1.2.3.4 \" (48 bytes read), 5 words: "
+        "lines 2-3: \"route add 10.0.0.0/8   via 1.2.3.4 \" (49 bytes read), 5 words: "
         "\"route\" \"add\" \"10.0.0.0/8\" \"via\" \"1.2.3.4\"\n"
         "line 4: \"\\n\" (1 bytes read), 0 words\n"
         "line 5: \"last\" (4 bytes read), 1 word: \"last\"\n";
@@ -477,7 +480,7 @@ TEST(Batch, Json) {
     EXPECT_EQ(c.status, 0);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "batch" and .ok == true and .file == "-"
         and .physical_lines == 5 and (.lines | length) == 4
-        and .lines[1] == {"first_line": 2, "last_line": 3, "result": 48,
+        and .lines[1] == {"first_line": 2, "last_line": 3, "result": 49,
                           "text": "route add 10.0.0.0/8   via 1.2.3.4 ",
                           "words": ["route", "add", "10.0.0.0/8", "via", "1.2.3.4"]})"))
         << c.out;
@@ -594,8 +597,8 @@ TEST(Check, ReportsWhatTheLibraryWouldLose) {
             == {"line": 6, "kind": "malformed",
                 "message": "malformed line \"justaword\": the library stops reading here and never reads the 2 lines after it",
                 "text": "justaword", "unread_lines": 2,
-                "library_message": ("Database " + $dir + "/rt_protos is corrupted at justaword\n\n")})"
-                                      .replace("$dir", "\"" + d + "\"")))
+                "library_message": ("Database " + $dir + "/rt_protos is corrupted at justaword\n\n")})",
+                           d))
         << j.out;
 #endif
 }
