@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -621,6 +624,43 @@ TEST(Check, CleanAbsentAndUnreadable) {
                            "nothing from here on\n"),
               std::string::npos)
         << dir.out;
+}
+#endif
+
+#if KESTOVA_HAVE_CHECK && KESTOVA_HAVE_NAMES && KESTOVA_HAVE_RTTABLE
+// check knows the built-in names of each table: they are the names the
+// library gives the numbers 0..255 when no file is there.
+TEST(Check, KnowsTheLibrarysBuiltInNames) {
+    if (access(KESTOVA_CONFDIR, F_OK) == 0)
+        GTEST_SKIP() << KESTOVA_CONFDIR << " exists here; the built-in names are not alone";
+    const std::pair<const char *, const char *> tables[] = {
+        {"dsfield", "rt_dsfield"}, {"realm", "rt_realms"}, {"scope", "rt_scopes"},
+        {"rtprot", "rt_protos"},   {"rttable", "rt_tables"},
+    };
+    for (const auto &[kind, file] : tables) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> args{"name", kind};
+        std::string every_number;
+        for (int n = 0; n < 256; ++n) {
+            args.push_back(std::to_string(n));
+            every_number += std::to_string(n) + " t" + std::to_string(n) + "\n";
+        }
+        std::map<int, std::string> library, tool;
+        std::istringstream names(kestova(args).out);
+        const std::regex named(R"re("(\d+)" +\d+, prints back as "(.*)")re");
+        std::smatch m;
+        for (std::string line; std::getline(names, line);)
+            if (std::regex_match(line, m, named)) library[std::stoi(m[1])] = m[2];
+
+        scratch s;
+        s.write(file, every_number);
+        std::istringstream found(kestova({"check", "--dir", s.dir()}).out);
+        const std::regex replaced(R"re(.*:\d+: (\d+) now prints as "t\d+" instead of the built-in name "(.*)";.*)re");
+        for (std::string line; std::getline(found, line);)
+            if (std::regex_match(line, m, replaced)) tool[std::stoi(m[1])] = m[2];
+        EXPECT_FALSE(library.empty());
+        EXPECT_EQ(tool, library);
+    }
 }
 #endif
 
