@@ -1,6 +1,9 @@
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"
+#if KESTOVA_HAVE_SCENARIOS
+#include "scenario.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -25,26 +28,27 @@ struct env_setting {
     const char *value;  // null: unset
 };
 
-// Runs kestova with args; the environment variables that the library
-// reads are unset unless env sets them.
-child_result kestova(std::vector<std::string> args, std::vector<env_setting> env = {},
+// Sets the environment (the variables that the library reads are unset
+// unless env sets them) and replaces the process by kestova with args.
+[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env) {
+    for (const char *v : {"HZ", "PROC_NET_PSCHED", "PROC_ROOT"}) unsetenv(v);
+    for (const auto &e : env) {
+        if (e.value)
+            setenv(e.name, e.value, 1);
+        else
+            unsetenv(e.name);
+    }
+    std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(KESTOVA_TOOL, argv.data());
+    _exit(127);
+}
+
+// Runs kestova in a child and returns what it wrote and its status.
+child_result kestova(const std::vector<std::string> &args, const std::vector<env_setting> &env = {},
                      const std::string &input = {}) {
-    return kestova_test::run_in_child(
-        [&] {
-            for (const char *v : {"HZ", "PROC_NET_PSCHED", "PROC_ROOT"}) unsetenv(v);
-            for (const auto &e : env) {
-                if (e.value)
-                    setenv(e.name, e.value, 1);
-                else
-                    unsetenv(e.name);
-            }
-            std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
-            for (auto &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(KESTOVA_TOOL, argv.data());
-            _exit(127);
-        },
-        input);
+    return kestova_test::run_in_child([&] { exec_kestova(args, env); }, input);
 }
 
 // A directory of its own for one test, removed afterwards.
@@ -661,6 +665,53 @@ TEST(Check, KnowsTheLibrarysBuiltInNames) {
         EXPECT_FALSE(library.empty());
         EXPECT_EQ(tool, library);
     }
+}
+#endif
+
+
+// --- the library's own directory ----------------------------------------------
+
+#if KESTOVA_HAVE_SCENARIOS
+// With the files at the directory the library reads (in a private mount
+// namespace), check reads that directory by default, and what the library
+// says while loading reaches the user unchanged.
+TEST(Scenario, TheLibrarysDirectoryAndMessages) {
+    // The scenarios put a tmpfs of their own on /tmp.
+    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
+        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
+    const kestova_test::file_set files = {{"rt_protos", "11 myzebra\njustaword\n"}};
+    const std::string protos = std::string(KESTOVA_CONFDIR) + "/rt_protos";
+    KESTOVA_SCENARIO(route, files, [] {
+        exec_kestova({"route", "10.0.0.0/8", "proto", "myzebra"}, {});
+    });
+    EXPECT_EQ(route.child.status, 0) << route.child.err;
+    EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11, prints back as \"myzebra\"\n"),
+              std::string::npos)
+        << route.child.out;
+    EXPECT_EQ(route.child.err, "Database " + protos + " is corrupted at justaword\n\n");
+
+    KESTOVA_SCENARIO(check, files, [] { exec_kestova({"check"}, {}); });
+    EXPECT_EQ(check.child.status, 1);
+    EXPECT_NE(check.child.out.find(protos + ":1: 11 now prints as \"myzebra\" instead of the "
+                                            "built-in name \"zebra\"; \"zebra\" no longer "
+                                            "reads as it\n" +
+                                   protos + ":2: malformed line \"justaword\": the library "
+                                            "stops reading here and never reads the 0 lines "
+                                            "after it\n"),
+              std::string::npos)
+        << check.child.out;
+
+#ifdef KESTOVA_JQ
+    KESTOVA_SCENARIO(json, files, [] {
+        exec_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"}, {});
+    });
+    EXPECT_EQ(json.child.status, 1);
+    EXPECT_TRUE(json_holds(json.child.out, R"(.words[0].number == 11
+        and .words[0].diagnostic == "Database " + $dir + "/rt_protos is corrupted at justaword\n\n"
+        and .words[1].ok == false and (.words[1] | has("diagnostic") | not))",
+                           KESTOVA_CONFDIR))
+        << json.child.out;
+#endif
 }
 #endif
 
