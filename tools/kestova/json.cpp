@@ -1,5 +1,7 @@
 #include "json.h"
 
+#include "text.h"
+
 #include <cstdio>
 
 namespace kestova_tool {
@@ -105,20 +107,7 @@ void append_json_string(std::string &out, std::string_view s) {
             }
             continue;
         }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else
-                out += char(c);
-        }
+        append_escaped(out, c, "\\u%04x");
         ++i;
     }
 }

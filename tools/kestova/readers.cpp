@@ -184,33 +184,19 @@ void number_and_name(reading &r, long long number, const char *name, const char 
                 (named ? "" : " (no name)");
 }
 
-template <int (*a2n)(uint32_t *, const char *), const char *(*n2a)(int, char *, int)>
+// Id is the number type of the table's number-to-name conversion.
+template <class Id, int (*a2n)(uint32_t *, const char *), const char *(*n2a)(Id, char *, int)>
 void read_table_name(const char *word, const read_options &, reading &r) {
     uint32_t id;
     if (a2n(&id, word) != 0) return;
     char buf[64];
-    number_and_name(r, id, n2a(int(id), buf, sizeof buf), buf);
+    number_and_name(r, id, n2a(Id(id), buf, sizeof buf), buf);
 }
 
-template <const char *(*n2a)(int, char *, int)>
+template <class Id, const char *(*n2a)(Id, char *, int)>
 void name_of_table_number(long long number, reading &r) {
     char buf[64];
-    number_and_name(r, number, n2a(int(number), buf, sizeof buf), buf);
-}
-
-#endif
-
-#if KESTOVA_HAVE_RTTABLE
-void read_rttable(const char *word, const read_options &, reading &r) {
-    uint32_t id;
-    if (rtnl_rttable_a2n(&id, word) != 0) return;
-    char buf[64];
-    number_and_name(r, id, rtnl_rttable_n2a(id, buf, sizeof buf), buf);
-}
-
-void name_of_rttable(long long number, reading &r) {
-    char buf[64];
-    number_and_name(r, number, rtnl_rttable_n2a(uint32_t(number), buf, sizeof buf), buf);
+    number_and_name(r, number, n2a(Id(number), buf, sizeof buf), buf);
 }
 #endif
 
@@ -283,17 +269,18 @@ const std::vector<word_kind> all_word_kinds = {
     {"ipx", "an IPX address (NET.NODE in hex)", 0, read_ipx},
 #endif
 #if KESTOVA_HAVE_RTTABLE
-    {"rttable", "a routing table name or number", 0, read_rttable},
+    {"rttable", "a routing table name or number", 0,
+     read_table_name<uint32_t, rtnl_rttable_a2n, rtnl_rttable_n2a>},
 #endif
 #if KESTOVA_HAVE_NAMES
     {"rtprot", "a route protocol name or number (0..255)", 0,
-     read_table_name<rtnl_rtprot_a2n, rtnl_rtprot_n2a>},
+     read_table_name<int, rtnl_rtprot_a2n, rtnl_rtprot_n2a>},
     {"scope", "a route scope name or number (0..255)", 0,
-     read_table_name<rtnl_rtscope_a2n, rtnl_rtscope_n2a>},
+     read_table_name<int, rtnl_rtscope_a2n, rtnl_rtscope_n2a>},
     {"realm", "a realm name or number (0..255)", 0,
-     read_table_name<rtnl_rtrealm_a2n, rtnl_rtrealm_n2a>},
+     read_table_name<int, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a>},
     {"dsfield", "a DS field name or hex number (0..ff)", 0,
-     read_table_name<rtnl_dsfield_a2n, rtnl_dsfield_n2a>},
+     read_table_name<int, rtnl_dsfield_a2n, rtnl_dsfield_n2a>},
 #endif
 #if KESTOVA_HAVE_LLNAMES
     {"llproto", "a link-layer protocol name or number (0..65535)", 0, read_llproto},
@@ -305,17 +292,18 @@ const std::vector<word_kind> all_word_kinds = {
 
 const std::vector<number_kind> all_number_kinds = {
 #if KESTOVA_HAVE_RTTABLE
-    {"rttable", "a routing table number", true, name_of_rttable},
+    {"rttable", "a routing table number", true,
+     name_of_table_number<uint32_t, rtnl_rttable_n2a>},
 #endif
 #if KESTOVA_HAVE_NAMES
-    {"rtprot", "a route protocol number", false, name_of_table_number<rtnl_rtprot_n2a>},
-    {"scope", "a route scope number", false, name_of_table_number<rtnl_rtscope_n2a>},
-    {"realm", "a realm number", false, name_of_table_number<rtnl_rtrealm_n2a>},
-    {"dsfield", "a DS field number", false, name_of_table_number<rtnl_dsfield_n2a>},
+    {"rtprot", "a route protocol number", false, name_of_table_number<int, rtnl_rtprot_n2a>},
+    {"scope", "a route scope number", false, name_of_table_number<int, rtnl_rtscope_n2a>},
+    {"realm", "a realm number", false, name_of_table_number<int, rtnl_rtrealm_n2a>},
+    {"dsfield", "a DS field number", false, name_of_table_number<int, rtnl_dsfield_n2a>},
 #endif
 #if KESTOVA_HAVE_LLNAMES
-    {"lltype", "a link-layer hardware type number", false, name_of_table_number<ll_type_n2a>},
-    {"llproto", "a link-layer protocol number", false, name_of_table_number<ll_proto_n2a>},
+    {"lltype", "a link-layer hardware type number", false, name_of_table_number<int, ll_type_n2a>},
+    {"llproto", "a link-layer protocol number", false, name_of_table_number<int, ll_proto_n2a>},
 #endif
 #if KESTOVA_HAVE_IPPROTO
     {"ipproto", "an IP protocol number", false, name_of_ipproto},

@@ -81,24 +81,27 @@ std::string join(const std::vector<std::string> &words, const char *separator) {
     return out;
 }
 
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", c);
-                out += buf;
-            } else
-                out += char(c);
+void append_escaped(std::string &out, unsigned char c, const char *control_format) {
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    default:
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, control_format, c);
+            out += buf;
+        } else {
+            out += char(c);
         }
     }
+}
+
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) append_escaped(out, c, "\\x%02x");
     return out + "\"";
 }
 

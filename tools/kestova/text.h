@@ -45,6 +45,11 @@ int usage_error(const char *command, const std::string &message);
 // "a, b, c" of the given words.
 std::string join(const std::vector<std::string> &words, const char *separator = ", ");
 
+// Appends c to out, with a backslash escape for '"', '\\', newline, tab
+// and carriage return, and other control bytes (and DEL) written with
+// control_format ("\\x%02x", "\\u%04x").
+void append_escaped(std::string &out, unsigned char c, const char *control_format);
+
 // s in double quotes, with backslash escapes for quotes, backslashes and
 // control bytes, so that every byte of a word is visible on one line.
 std::string quote(std::string_view s);
