@@ -108,6 +108,8 @@ TEST(Usage, ErrorsNameTheAcceptedWordsAndExitTwo) {
          "kestova: option --family does not apply to kind u8\n"},
         {{"name"}, "kestova: no kind given; accepted: "},
         {{"route"}, "kestova: no words to read\n"},
+        {{"route", "--family", "ipv4", "1.2.3.4"},
+         "kestova: unknown family \"ipv4\"; accepted: unspec, inet, inet6, dnet\n"},
         {{"check", "extra"}, "kestova: takes no words, not \"extra\"; the directory is given "
                              "with --dir\n"},
         {{"batch", "a", "b"}, "kestova: one input at most, not 2\n"},

@@ -7,6 +7,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -63,18 +64,21 @@ int finish(const char *command, bool as_json, json document, const std::vector<r
     return all_ok ? status_ok : status_refused;
 }
 
-const char *const family_words[] = {"unspec", "inet", "inet6", "dnet"};
-const int family_numbers[] = {AF_UNSPEC, AF_INET, AF_INET6, AF_DECnet};
+// The families --family accepts, by the names family_name gives them.
+const int families[] = {AF_UNSPEC, AF_INET, AF_INET6, AF_DECnet};
 
 bool family_option(const char *command, const arguments &a, int &family) {
     const char *f = a.value("--family");
     if (f == nullptr) return true;
-    for (size_t i = 0; i < std::size(family_words); ++i)
-        if (std::strcmp(f, family_words[i]) == 0) {
-            family = family_numbers[i];
+    std::vector<std::string> accepted;
+    for (int n : families) {
+        if (std::strcmp(f, family_name(n)) == 0) {
+            family = n;
             return true;
         }
-    usage_error(command, "unknown family " + quote(f) + "; accepted: unspec, inet, inet6, dnet");
+        accepted.emplace_back(family_name(n));
+    }
+    usage_error(command, "unknown family " + quote(f) + "; accepted: " + join(accepted));
     return false;
 }
 
@@ -177,9 +181,7 @@ int route_command(int argc, char **argv) {
         rows.push_back(std::move(w));
     }
     json doc = json::object();
-    doc.set("command", "route").set("family", family_words[0]);
-    for (size_t i = 0; i < std::size(family_numbers); ++i)
-        if (family_numbers[i] == o.family) doc.set("family", family_words[i]);
+    doc.set("command", "route").set("family", family_name(o.family));
     return finish("route", a.json, std::move(doc), rows);
 }
 
@@ -245,10 +247,7 @@ int parse_command(int argc, char **argv) {
     json doc = json::object();
     doc.set("command", "parse").set("kind", kind->name);
     if (kind->options & takes_base) doc.set("base", o.base);
-    if (kind->options & takes_family) doc.set("family", family_words[0]);
-    for (size_t i = 0; i < std::size(family_numbers); ++i)
-        if ((kind->options & takes_family) && family_numbers[i] == o.family)
-            doc.set("family", family_words[i]);
+    if (kind->options & takes_family) doc.set("family", family_name(o.family));
     if ((kind->options & takes_len) && o.len >= 0) doc.set("len", o.len);
     return finish(kind->name, a.json, std::move(doc), rows);
 }
