@@ -376,6 +376,14 @@ TEST(Name, NumbersToNames) {
     child_result bad = kestova({"name", "realm", "zero"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: not a signed 32-bit number\n");
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"name", "--json", "scope", "253", "7"});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "name" and .kind == "scope" and .ok
+        and .words == [{"word": "253", "ok": true, "number": 253, "name": "link", "named": true},
+                       {"word": "7", "ok": true, "number": 7, "name": "7", "named": false}])"))
+        << j.out;
+#endif
 }
 #endif
 
@@ -614,10 +622,14 @@ TEST(Check, ReportsWhatTheLibraryWouldLose) {
 
 TEST(Check, CleanAbsentAndUnreadable) {
     scratch s;
-    s.write("rt_protos", "# mine\n42 mine\n\t43\tyours # comment\n");
+    // A line of 511 bytes and its newline: the newline alone is the
+    // second piece, a blank line.
+    s.write("rt_protos", "# mine\n42 mine\n\t43\tyours # comment\n# " + std::string(509, 'c') +
+                             "\n");
     child_result c = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(c.status, 0);
-    EXPECT_NE(c.out.find("/rt_protos: 3 lines, 2 entries, 0 findings\n"), std::string::npos);
+    EXPECT_NE(c.out.find("/rt_protos: 4 lines, 2 entries, 0 findings\n"), std::string::npos)
+        << c.out;
     EXPECT_NE(c.out.find("\ncheck: nothing would be lost\n"), std::string::npos) << c.out;
 
     child_result none = kestova({"check", "--dir", s.dir() + "/nothing-here"});

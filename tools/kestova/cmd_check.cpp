@@ -185,10 +185,10 @@ file_report check_file(const database &db, const std::string &dir) {
 
     for (const auto &p : pieces) {
         classified c = classify(p.text);
-        if (p.index > 0) {
-            const char *became = c.what == kind::ignored ? "is ignored"
-                                 : c.what == kind::entry ? "is read as an entry"
-                                                         : "is malformed";
+        // The rest of a long line is a line of its own; when that line is
+        // blank or a comment, nothing is lost.
+        if (p.index > 0 && c.what != kind::ignored) {
+            const char *became = c.what == kind::entry ? "is read as an entry" : "is malformed";
             finding f{p.line, "long_line",
                       "longer than 511 bytes: its bytes from " +
                           std::to_string((piece_size - 1) * p.index + 1) +
