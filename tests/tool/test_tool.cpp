@@ -582,20 +582,20 @@ TEST(Check, ReportsWhatTheLibraryWouldLose) {
               d + "/rt_realms:2: longer than 511 bytes: its bytes from 512 on are read as a "
                   "line of their own, which is read as an entry\n" +
               d + "/rt_realms:3: the name \"9\" reads as 7, not as the number 9 it spells\n" +
-              d + "/rt_realms:5: 30 now prints as \"bar\" instead of the name \"foo\" of line "
-                  "4; \"foo\" no longer reads as it\n" +
+              d + "/rt_realms:5: 30 prints as \"bar\" instead of the name \"foo\" of line 4; "
+                  "\"foo\" no longer reads as 30\n" +
               d + "/rt_realms: 5 lines, 5 entries, 3 findings\n" +
               d + "/rt_scopes: 2 lines, 1 entry, 0 findings\n" +
               d + "/rt_protos:3: number 300 is out of range (0..255): the entry \"big\" is "
                   "ignored\n" +
-              d + "/rt_protos:4: 2 now prints as \"mykernel\" instead of the built-in name "
-                  "\"kernel\"; \"kernel\" no longer reads as it\n" +
+              d + "/rt_protos:4: 2 prints as \"mykernel\" instead of the built-in name "
+                  "\"kernel\" once the file is read; \"kernel\" no longer reads as 2\n" +
               d + "/rt_protos:5: the name \"mine\" is given to 20 (line 2) and 21 (line 5): "
                   "it reads as 20\n" +
               d + "/rt_protos:6: malformed line \"justaword\": the library stops reading here "
                   "and never reads the 2 lines after it\n" +
               d + "/rt_protos: 8 lines, 3 entries, 4 findings\n" +
-              d + "/rt_tables:2: 254 now prints as \"mymain\" instead of the built-in name "
+              d + "/rt_tables:2: 254 prints as \"mymain\" instead of the built-in name "
                   "\"main\"; \"main\" still reads as 254\n" +
               d + "/rt_tables:3: number -5 is out of range (0..2147483647): the entry \"neg\" "
                   "is ignored\n" +
@@ -673,7 +673,7 @@ TEST(Check, KnowsTheLibrarysBuiltInNames) {
         scratch s;
         s.write(file, every_number);
         std::istringstream found(kestova({"check", "--dir", s.dir()}).out);
-        const std::regex replaced(R"re(.*:\d+: (\d+) now prints as "t\d+" instead of the built-in name "(.*)";.*)re");
+        const std::regex replaced(R"re(.*:\d+: (\d+) prints as "t\d+" instead of the built-in name "(.*?)"[ ;].*)re");
         for (std::string line; std::getline(found, line);)
             if (std::regex_match(line, m, replaced)) tool[std::stoi(m[1])] = m[2];
         EXPECT_FALSE(library.empty());
@@ -706,9 +706,9 @@ TEST(Scenario, TheLibrarysDirectoryAndMessages) {
 
     KESTOVA_SCENARIO(check, files, [] { exec_kestova({"check"}, {}); });
     EXPECT_EQ(check.child.status, 1);
-    EXPECT_NE(check.child.out.find(protos + ":1: 11 now prints as \"myzebra\" instead of the "
-                                            "built-in name \"zebra\"; \"zebra\" no longer "
-                                            "reads as it\n" +
+    EXPECT_NE(check.child.out.find(protos + ":1: 11 prints as \"myzebra\" instead of the "
+                                            "built-in name \"zebra\" once the file is read; "
+                                            "\"zebra\" no longer reads as 11\n" +
                                    protos + ":2: malformed line \"justaword\": the library "
                                             "stops reading here and never reads the 0 lines "
                                             "after it\n"),

@@ -232,17 +232,19 @@ file_report check_file(const database &db, const std::string &dir) {
             before = &*slots[c.number];
         }
         if (before && before->name != n.name) {
-            std::string still = db.routing_tables ? "; " + quote(before->name) +
-                                                        " still reads as " +
-                                                        std::to_string(n.number)
-                                                  : "; " + quote(before->name) +
-                                                        " no longer reads as it";
-            finding f{p.line, before->line ? "renamed" : "replaces_builtin",
-                      std::to_string(n.number) + " now prints as " + quote(n.name) +
-                          " instead of the " +
-                          (before->line ? "name " + quote(before->name) + " of " + origin(*before)
-                                        : "built-in name " + quote(before->name)) +
-                          still};
+            std::string number = std::to_string(n.number);
+            std::string message = number + " prints as " + quote(n.name) + " instead of the ";
+            message += before->line ? "name " + quote(before->name) + " of " + origin(*before)
+                                    : "built-in name " + quote(before->name);
+            // A routing table keeps every entry; an indexed table keeps one
+            // name per number, and gives a built-in name until it reads the
+            // file.
+            if (db.routing_tables)
+                message += "; " + quote(before->name) + " still reads as " + number;
+            else
+                message += std::string(before->line ? "" : " once the file is read") + "; " +
+                           quote(before->name) + " no longer reads as " + number;
+            finding f{p.line, before->line ? "renamed" : "replaces_builtin", message};
             f.extra.set("number", n.number).set("name", n.name).set("replaced", before->name);
             if (before->line) f.extra.set("replaced_line", before->line);
             rep.findings.push_back(std::move(f));
