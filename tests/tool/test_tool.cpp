@@ -556,23 +556,27 @@ TEST(Hz, SourcesOfTheKernelRate) {
 // --- check --------------------------------------------------------------------
 
 #if KESTOVA_HAVE_CHECK
+// Files with something lost in them.
+const char lossy_protos[] = "# protocols\n"
+                            "20 mine\n"
+                            "300 big\n"
+                            "2 mykernel\n"
+                            "21 mine\n"
+                            "justaword\n"
+                            "22 never\n"
+                            "\n";
+const char lossy_tables[] = "100 foo\n254 mymain\n-5 neg\n266 bar\n10 bar\n";
+
 TEST(Check, ReportsWhatTheLibraryWouldLose) {
     scratch s;
-    s.write("rt_protos", "# protocols\n"
-                         "20 mine\n"
-                         "300 big\n"
-                         "2 mykernel\n"
-                         "21 mine\n"
-                         "justaword\n"
-                         "22 never\n"
-                         "\n");
+    s.write("rt_protos", lossy_protos);
     s.write("rt_realms", "1 one\n"
                          "# " + std::string(509, 'x') + "5 five\n"
                          "7 9\n"
                          "0x1e foo # comment\n"
                          "30 bar\n");
     s.write("rt_scopes", "  # only good lines\n1 mine\n");
-    s.write("rt_tables", "100 foo\n254 mymain\n-5 neg\n266 bar\n10 bar\n");
+    s.write("rt_tables", lossy_tables);
     const std::string d = s.dir();
     child_result c = kestova({"check", "--dir", d + "/"});
     EXPECT_EQ(c.status, 1);
@@ -685,10 +689,44 @@ TEST(Check, KnowsTheLibrarysBuiltInNames) {
 
 // --- the library's own directory ----------------------------------------------
 
-#if KESTOVA_HAVE_SCENARIOS
+#if KESTOVA_HAVE_SCENARIOS && KESTOVA_HAVE_CHECK
 // With the files at the directory the library reads (in a private mount
 // namespace), check reads that directory by default, and what the library
 // says while loading reaches the user unchanged.
+// The library, reading the files that check reports on, does what check
+// says: the lower of two numbers wins a name, replaced and ignored names
+// and the lines after a malformed one do not read, a routing table keeps
+// its built-in name.
+TEST(Scenario, TheLibraryDoesWhatCheckSays) {
+    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
+        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
+    const kestova_test::file_set files = {{"rt_protos", lossy_protos},
+                                          {"rt_tables", lossy_tables}};
+    KESTOVA_SCENARIO(protos, files, [] {
+        exec_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"}, {});
+    });
+    EXPECT_EQ(protos.child.status, 1);
+    EXPECT_EQ(protos.child.out, "\"mine\"      20, prints back as \"mine\"\n"
+                                "\"mykernel\"  2, prints back as \"mykernel\"\n");
+    EXPECT_EQ(protos.child.err,
+              "Database " KESTOVA_CONFDIR "/rt_protos is corrupted at justaword\n\n"
+              "kestova: rtprot: \"kernel\" refused: not a route protocol name or number "
+              "(0..255)\n"
+              "kestova: rtprot: \"big\" refused: not a route protocol name or number (0..255)\n"
+              "kestova: rtprot: \"never\" refused: not a route protocol name or number "
+              "(0..255)\n");
+
+    KESTOVA_SCENARIO(tables, files, [] {
+        exec_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"}, {});
+    });
+    EXPECT_EQ(tables.child.status, 1);
+    EXPECT_EQ(tables.child.out, "\"bar\"     10, prints back as \"bar\"\n"
+                                "\"main\"    254, prints back as \"mymain\"\n"
+                                "\"mymain\"  254, prints back as \"mymain\"\n");
+    EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: not a routing table name or "
+                                "number\n");
+}
+
 TEST(Scenario, TheLibrarysDirectoryAndMessages) {
     // The scenarios put a tmpfs of their own on /tmp.
     if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
