@@ -1,9 +1,7 @@
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"
-#if KESTOVA_HAVE_SCENARIOS
 #include "scenario.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -218,7 +216,6 @@ TEST(Parse, Json) {
 
 // --- parse: the other readers ---------------------------------------------------
 
-#if KESTOVA_HAVE_ADDR
 TEST(Parse, AddressesAndPrefixes) {
     struct {
         std::vector<std::string> args;
@@ -252,9 +249,7 @@ TEST(Parse, AddressesAndPrefixes) {
     EXPECT_EQ(bad.err, "kestova: prefix: \"10.0.0.0/33\" refused: not a prefix (an address "
                        "with an optional /LENGTH or /NETMASK)\n");
 }
-#endif
 
-#if KESTOVA_HAVE_LLADDR
 TEST(Parse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
     child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
     EXPECT_EQ(c.status, 1);
@@ -268,9 +263,7 @@ TEST(Parse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
               std::string::npos)
         << short_buffer.err;
 }
-#endif
 
-#if KESTOVA_HAVE_HEX
 TEST(Parse, HexStrings) {
     child_result c = kestova({"parse", "hex", "a:B:cD", "1::2", "fff"});
     EXPECT_EQ(c.status, 1);
@@ -279,9 +272,7 @@ TEST(Parse, HexStrings) {
     child_result fixed = kestova({"parse", "--len", "4", "hex", "a:B:cD"});
     EXPECT_EQ(fixed.out, "\"a:B:cD\"  4 bytes 0a:0b:cd:00\n");
 }
-#endif
 
-#if KESTOVA_HAVE_JIFFIES
 TEST(Parse, TimeValuesAtAGivenRate) {
     child_result c = kestova({"parse", "jiffies", "5", "1.5s", "0.07s", "70ms", "5 ms"},
                              {{"HZ", "100"}});
@@ -292,9 +283,7 @@ TEST(Parse, TimeValuesAtAGivenRate) {
                      "\"70ms\"   7 ticks (a unit was given; clock rate 100)\n");
     EXPECT_NE(c.err.find("jiffies: \"5 ms\" refused"), std::string::npos) << c.err;
 }
-#endif
 
-#if KESTOVA_HAVE_DNET && KESTOVA_HAVE_IPX
 TEST(Parse, DecnetAndIpx) {
     child_result d = kestova({"parse", "dnet", "1.2", "63.1023", "64.1"});
     EXPECT_EQ(d.status, 1);
@@ -305,9 +294,7 @@ TEST(Parse, DecnetAndIpx) {
     EXPECT_EQ(x.out, "\"abcd.00:1b:21:3c:4d:5e\"  net 00:00:ab:cd, node 00:1b:21:3c:4d:5e, "
                      "prints as 0000ABCD.001B213C4D5E\n");
 }
-#endif
 
-#if KESTOVA_HAVE_NAMES && KESTOVA_HAVE_RTTABLE && KESTOVA_HAVE_LLNAMES && KESTOVA_HAVE_IPPROTO
 TEST(Parse, NamesAndNumbers) {
     struct {
         std::vector<std::string> args;
@@ -385,11 +372,9 @@ TEST(Name, NumbersToNames) {
         << j.out;
 #endif
 }
-#endif
 
 // --- route --------------------------------------------------------------------
 
-#if KESTOVA_HAVE_ADDR && KESTOVA_HAVE_NAMES && KESTOVA_HAVE_RTTABLE
 TEST(Route, TheTypicalRequest) {
     child_result c =
         kestova({"route", "10.1.0.0/16", "proto", "zebra", "table", "100", "scope", "link"});
@@ -454,11 +439,9 @@ TEST(Route, Json) {
         << c.out;
 }
 #endif
-#endif
 
 // --- batch --------------------------------------------------------------------
 
-#if KESTOVA_HAVE_BATCH
 const char batch_text[] = "# a comment\n"
                           "route add 10.0.0.0/8 \\\n"
                           "  via 1.2.3.4 # the gateway\n"
@@ -503,11 +486,9 @@ TEST(Batch, Json) {
         << c.out;
 }
 #endif
-#endif
 
 // --- hz -----------------------------------------------------------------------
 
-#if KESTOVA_HAVE_HZ
 TEST(Hz, SourcesOfTheKernelRate) {
     scratch s;
     std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
@@ -551,11 +532,9 @@ TEST(Hz, SourcesOfTheKernelRate) {
         << j.out;
 #endif
 }
-#endif
 
 // --- check --------------------------------------------------------------------
 
-#if KESTOVA_HAVE_CHECK
 // Files with something lost in them.
 const char lossy_protos[] = "# protocols\n"
                             "20 mine\n"
@@ -647,9 +626,7 @@ TEST(Check, CleanAbsentAndUnreadable) {
               std::string::npos)
         << dir.out;
 }
-#endif
 
-#if KESTOVA_HAVE_CHECK && KESTOVA_HAVE_NAMES && KESTOVA_HAVE_RTTABLE
 // check knows the built-in names of each table: they are the names the
 // library gives the numbers 0..255 when no file is there.
 TEST(Check, KnowsTheLibrarysBuiltInNames) {
@@ -684,12 +661,9 @@ TEST(Check, KnowsTheLibrarysBuiltInNames) {
         EXPECT_EQ(tool, library);
     }
 }
-#endif
-
 
 // --- the library's own directory ----------------------------------------------
 
-#if KESTOVA_HAVE_SCENARIOS && KESTOVA_HAVE_CHECK
 // With the files at the directory the library reads (in a private mount
 // namespace), check reads that directory by default, and what the library
 // says while loading reaches the user unchanged.
@@ -765,6 +739,5 @@ TEST(Scenario, TheLibrarysDirectoryAndMessages) {
         << json.child.out;
 #endif
 }
-#endif
 
 }  // namespace

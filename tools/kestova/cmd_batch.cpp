@@ -34,10 +34,6 @@ int batch_command(int argc, char **argv) {
     if (a.help) return std::fputs(batch_help, stdout), status_ok;
     if (a.words.size() > 1)
         return usage_error("batch", "one input at most, not " + std::to_string(a.words.size()));
-#if !KESTOVA_HAVE_BATCH
-    print_error("batch: this build of the library has no batch input yet");
-    return status_refused;
-#else
     const char *path = a.words.empty() ? "-" : a.words[0];
     bool from_stdin = std::strcmp(path, "-") == 0;
     FILE *in = from_stdin ? stdin : std::fopen(path, "r");
@@ -105,7 +101,6 @@ int batch_command(int argc, char **argv) {
         print_json(doc);
     }
     return status;
-#endif
 }
 
 }  // namespace kestova_tool

@@ -6,9 +6,7 @@
 
 #include <kestova.h>
 
-#if KESTOVA_HAVE_CHECK
 #include "names/dbline.h"
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -39,8 +37,6 @@ const char check_help[] =
     "\n"
     "Exit status: 0 nothing would be lost, 1 something would (or a file cannot\n"
     "be read), 2 usage error.\n";
-
-#if KESTOVA_HAVE_CHECK
 
 using kestova::dbline::kind;
 // The pieces the library reads a line in: fgets into a 512-byte buffer.
@@ -306,8 +302,6 @@ file_report check_file(const database &db, const std::string &dir) {
     return rep;
 }
 
-#endif  // KESTOVA_HAVE_CHECK
-
 }  // namespace
 
 int check_command(int argc, char **argv) {
@@ -317,10 +311,6 @@ int check_command(int argc, char **argv) {
     if (!a.words.empty())
         return usage_error("check", "takes no words, not " + quote(a.words[0]) +
                                         "; the directory is given with --dir");
-#if !KESTOVA_HAVE_CHECK
-    print_error("check: this build has no database line parser yet");
-    return status_refused;
-#else
     std::string dir = a.value("--dir") ? a.value("--dir") : KESTOVA_TOOL_CONFDIR;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     size_t total = 0;
@@ -369,7 +359,6 @@ int check_command(int argc, char **argv) {
                     total == 1 ? "" : "s");
     }
     return total == 0 ? status_ok : status_refused;
-#endif
 }
 
 }  // namespace kestova_tool

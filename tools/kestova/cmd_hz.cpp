@@ -24,7 +24,6 @@ const char hz_help[] =
     "\n"
     "Exit status: 0, or 2 for a usage error.\n";
 
-#if KESTOVA_HAVE_HZ
 // Where __get_hz takes the kernel rate from, and why a source gave none.
 struct hz_source {
     std::string source;  // "HZ", "psched" or "default"
@@ -73,7 +72,6 @@ hz_source find_source(int rate) {
         s.source = "psched";
     return s;
 }
-#endif
 
 }  // namespace
 
@@ -83,10 +81,6 @@ int hz_command(int argc, char **argv) {
     if (a.help) return std::fputs(hz_help, stdout), status_ok;
     if (!a.words.empty())
         return usage_error("hz", "takes no words, not " + quote(a.words[0]));
-#if !KESTOVA_HAVE_HZ
-    print_error("hz: this build of the library has no clock rates yet");
-    return status_refused;
-#else
     int rate = __get_hz();
     int user = __get_user_hz();
     hz_source s = find_source(rate);
@@ -106,7 +100,6 @@ int hz_command(int argc, char **argv) {
         std::printf("user clock rate: %d (sysconf _SC_CLK_TCK)\n", user);
     }
     return status_ok;
-#endif
 }
 
 }  // namespace kestova_tool

@@ -174,10 +174,7 @@ int route_command(int argc, char **argv) {
         } else {
             have_prefix = true;
         }
-        if (kind == nullptr)
-            w.r.reason = "this build of the library has no reader for it yet";
-        else
-            w.r = read_word(*kind, word, o);
+        w.r = read_word(*kind, word, o);
         rows.push_back(std::move(w));
     }
     json doc = json::object();

@@ -40,7 +40,6 @@ void read_integer(const char *word, const read_options &o, reading &r) {
 
 // --- addresses --------------------------------------------------------------
 
-#if KESTOVA_HAVE_ADDR
 // The record's fields, and the address printed back by rt_addr_n2a.
 void describe(const net_prefix &p, reading &r) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(p.data);
@@ -91,9 +90,7 @@ void read_addr32(const char *word, const read_options &, reading &r) {
     r.fields.set("bytes", hex_bytes(b, 4)).set("value", value).set("prints_as", printed);
     r.summary = "bytes " + hex_bytes(b, 4) + " (" + hex_of(value) + "), prints as " + printed;
 }
-#endif
 
-#if KESTOVA_HAVE_LLADDR
 void read_lladdr(const char *word, const read_options &o, reading &r) {
     std::string text(word);  // the reader cuts its text at each ':'
     std::vector<unsigned char> out(size_t(o.len < 0 ? 32 : o.len) + 1);
@@ -106,9 +103,7 @@ void read_lladdr(const char *word, const read_options &o, reading &r) {
     r.fields.set("byte_len", n).set("bytes", printed ? printed : "");
     r.summary = std::to_string(n) + " bytes" + (n ? std::string(" ") + printed : "");
 }
-#endif
 
-#if KESTOVA_HAVE_HEX
 void read_hex(const char *word, const read_options &o, reading &r) {
     int len = o.len;
     if (len < 0) {  // as many bytes as the word has components
@@ -123,9 +118,7 @@ void read_hex(const char *word, const read_options &o, reading &r) {
     r.fields.set("byte_len", len).set("bytes", buf.data());
     r.summary = std::to_string(len) + " bytes" + (len ? std::string(" ") + buf.data() : "");
 }
-#endif
 
-#if KESTOVA_HAVE_JIFFIES
 void read_jiffies(const char *word, const read_options &o, reading &r) {
     unsigned int ticks;
     int raw = -1;
@@ -137,9 +130,7 @@ void read_jiffies(const char *word, const read_options &o, reading &r) {
                           : " (a unit was given; clock rate " +
                                 std::to_string(__velmarch_hz_internal) + ")");
 }
-#endif
 
-#if KESTOVA_HAVE_DNET
 void read_dnet(const char *word, const read_options &, reading &r) {
     decnet_addr a{};
     if (dnet_pton(AF_DECnet, word, &a) != 1) return;
@@ -154,9 +145,7 @@ void read_dnet(const char *word, const read_options &, reading &r) {
     r.summary = "area " + std::to_string(v >> 10) + ", node " + std::to_string(v & 1023) +
                 ", bytes " + hex_bytes(a.bytes, 2) + ", prints as " + (printed ? printed : "?");
 }
-#endif
 
-#if KESTOVA_HAVE_IPX
 void read_ipx(const char *word, const read_options &, reading &r) {
     ipx_addr a{};
     if (ipx_pton(AF_IPX, word, &a) != 1) return;
@@ -170,11 +159,9 @@ void read_ipx(const char *word, const read_options &, reading &r) {
     r.summary = "net " + hex_bytes(net, 4) + ", node " + hex_bytes(a.node, 6) +
                 ", prints as " + (printed ? printed : "?");
 }
-#endif
 
 // --- names ------------------------------------------------------------------
 
-#if KESTOVA_HAVE_NAMES || KESTOVA_HAVE_RTTABLE || KESTOVA_HAVE_LLNAMES
 // The number a name reads as, and the name it prints back as.
 void number_and_name(reading &r, long long number, const char *name, const char *buf) {
     r.ok = true;
@@ -198,9 +185,7 @@ void name_of_table_number(long long number, reading &r) {
     char buf[64];
     number_and_name(r, number, n2a(Id(number), buf, sizeof buf), buf);
 }
-#endif
 
-#if KESTOVA_HAVE_LLNAMES
 void read_llproto(const char *word, const read_options &, reading &r) {
     uint16_t id;
     if (ll_proto_a2n(&id, word) != 0) return;
@@ -210,9 +195,7 @@ void read_llproto(const char *word, const read_options &, reading &r) {
     std::snprintf(hex, sizeof hex, "0x%04x", id);
     r.summary = hex + (" " + r.summary);
 }
-#endif
 
-#if KESTOVA_HAVE_IPPROTO
 // inet_proto_n2a copies a name it finds into buf, so whether the number has
 // a name shows only in the text.
 void ip_protocol(reading &r, long long number) {
@@ -229,7 +212,6 @@ void read_ipproto(const char *word, const read_options &, reading &r) {
 }
 
 void name_of_ipproto(long long number, reading &r) { ip_protocol(r, number); }
-#endif
 
 // --- the tables -------------------------------------------------------------
 
@@ -245,34 +227,19 @@ const std::vector<word_kind> all_word_kinds = {
     {"s16", "a signed 16-bit number (-32768..32767)", takes_base,
      read_integer<int16_t, get_s16>},
     {"s8", "a signed 8-bit number (-128..127)", takes_base, read_integer<int8_t, get_s8>},
-#if KESTOVA_HAVE_ADDR
     {"addr", "an address (IPv4, IPv6, DECnet, \"default\", \"all\", \"any\")", takes_family,
      read_addr},
     {"prefix", "a prefix (an address with an optional /LENGTH or /NETMASK)", takes_family,
      read_prefix},
     {"addr32", "an IPv4 address", 0, read_addr32},
-#endif
-#if KESTOVA_HAVE_LLADDR
     {"lladdr", "a link-layer address (hex bytes joined by ':', or dotted IPv4)",
      takes_len | refusal_from_library, read_lladdr},
-#endif
-#if KESTOVA_HAVE_HEX
     {"hex", "a string of hex bytes joined by ':'", takes_len, read_hex},
-#endif
-#if KESTOVA_HAVE_JIFFIES
     {"jiffies", "a time value (a number with an optional unit)", takes_base, read_jiffies},
-#endif
-#if KESTOVA_HAVE_DNET
     {"dnet", "a DECnet address (AREA.NODE)", 0, read_dnet},
-#endif
-#if KESTOVA_HAVE_IPX
     {"ipx", "an IPX address (NET.NODE in hex)", 0, read_ipx},
-#endif
-#if KESTOVA_HAVE_RTTABLE
     {"rttable", "a routing table name or number", 0,
      read_table_name<uint32_t, rtnl_rttable_a2n, rtnl_rttable_n2a>},
-#endif
-#if KESTOVA_HAVE_NAMES
     {"rtprot", "a route protocol name or number (0..255)", 0,
      read_table_name<int, rtnl_rtprot_a2n, rtnl_rtprot_n2a>},
     {"scope", "a route scope name or number (0..255)", 0,
@@ -281,33 +248,20 @@ const std::vector<word_kind> all_word_kinds = {
      read_table_name<int, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a>},
     {"dsfield", "a DS field name or hex number (0..ff)", 0,
      read_table_name<int, rtnl_dsfield_a2n, rtnl_dsfield_n2a>},
-#endif
-#if KESTOVA_HAVE_LLNAMES
     {"llproto", "a link-layer protocol name or number (0..65535)", 0, read_llproto},
-#endif
-#if KESTOVA_HAVE_IPPROTO
     {"ipproto", "an IP protocol name or decimal number (0..255)", 0, read_ipproto},
-#endif
 };
 
 const std::vector<number_kind> all_number_kinds = {
-#if KESTOVA_HAVE_RTTABLE
     {"rttable", "a routing table number", true,
      name_of_table_number<uint32_t, rtnl_rttable_n2a>},
-#endif
-#if KESTOVA_HAVE_NAMES
     {"rtprot", "a route protocol number", false, name_of_table_number<int, rtnl_rtprot_n2a>},
     {"scope", "a route scope number", false, name_of_table_number<int, rtnl_rtscope_n2a>},
     {"realm", "a realm number", false, name_of_table_number<int, rtnl_rtrealm_n2a>},
     {"dsfield", "a DS field number", false, name_of_table_number<int, rtnl_dsfield_n2a>},
-#endif
-#if KESTOVA_HAVE_LLNAMES
     {"lltype", "a link-layer hardware type number", false, name_of_table_number<int, ll_type_n2a>},
     {"llproto", "a link-layer protocol number", false, name_of_table_number<int, ll_proto_n2a>},
-#endif
-#if KESTOVA_HAVE_IPPROTO
     {"ipproto", "an IP protocol number", false, name_of_ipproto},
-#endif
 };
 
 }  // namespace
