@@ -83,7 +83,7 @@ bool json_holds(const std::string &text, const std::string &filter, const std::s
 
 // --- usage ------------------------------------------------------------------
 
-TEST(Usage, ErrorsNameTheAcceptedWordsAndExitTwo) {
+TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
     struct {
         std::vector<std::string> args;
         const char *message;
@@ -125,7 +125,7 @@ TEST(Usage, ErrorsNameTheAcceptedWordsAndExitTwo) {
     }
 }
 
-TEST(Usage, HelpEverywhere) {
+TEST(ToolUsage, HelpEverywhere) {
     for (std::string command : {"", "route", "parse", "name", "check", "batch", "hz"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args;
@@ -145,7 +145,7 @@ TEST(Usage, HelpEverywhere) {
 
 // --- parse: integers ----------------------------------------------------------
 
-TEST(Parse, IntegerWidthsEachWordOnItsOwn) {
+TEST(ToolParse, IntegerWidthsEachWordOnItsOwn) {
     // One bad word among good ones: the good ones are still read and
     // shown, the bad one gets one line naming it and the kind.
     child_result c = kestova({"parse", "u8", "255", "256", "0x10", "-1", " 7"});
@@ -181,7 +181,7 @@ TEST(Parse, IntegerWidthsEachWordOnItsOwn) {
     }
 }
 
-TEST(Parse, WordsThatLookLikeOptions) {
+TEST(ToolParse, WordsThatLookLikeOptions) {
     // "-5" is a word; "--json" after "--" is a word too.
     child_result c = kestova({"parse", "s8", "-5", "--", "--json"});
     EXPECT_EQ(c.status, 1);
@@ -190,7 +190,7 @@ TEST(Parse, WordsThatLookLikeOptions) {
                      "(-128..127) in base 0\n");
 }
 
-TEST(Parse, QuotesOddBytes) {
+TEST(ToolParse, QuotesOddBytes) {
     child_result c = kestova({"parse", "u8", "1\t\"\\\x01"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.err, "kestova: u8: \"1\\t\\\"\\\\\\x01\" refused: not an unsigned 8-bit "
@@ -198,7 +198,7 @@ TEST(Parse, QuotesOddBytes) {
 }
 
 #ifdef KESTOVA_JQ
-TEST(Parse, Json) {
+TEST(ToolParse, Json) {
     child_result c = kestova({"--json", "parse", "u8", "255", "x\xff"});
     EXPECT_EQ(c.status, 1);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "parse" and .kind == "u8" and .base == 0
@@ -216,7 +216,7 @@ TEST(Parse, Json) {
 
 // --- parse: the other readers ---------------------------------------------------
 
-TEST(Parse, AddressesAndPrefixes) {
+TEST(ToolParse, AddressesAndPrefixes) {
     struct {
         std::vector<std::string> args;
         int status;
@@ -250,7 +250,7 @@ TEST(Parse, AddressesAndPrefixes) {
                        "with an optional /LENGTH or /NETMASK)\n");
 }
 
-TEST(Parse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
+TEST(ToolParse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
     child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes 00:1b:21:3c:4d:5e\n"
@@ -264,7 +264,7 @@ TEST(Parse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
         << short_buffer.err;
 }
 
-TEST(Parse, HexStrings) {
+TEST(ToolParse, HexStrings) {
     child_result c = kestova({"parse", "hex", "a:B:cD", "1::2", "fff"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"a:B:cD\"  3 bytes 0a:0b:cd\n\"1::2\"    3 bytes 01:00:02\n");
@@ -273,7 +273,7 @@ TEST(Parse, HexStrings) {
     EXPECT_EQ(fixed.out, "\"a:B:cD\"  4 bytes 0a:0b:cd:00\n");
 }
 
-TEST(Parse, TimeValuesAtAGivenRate) {
+TEST(ToolParse, TimeValuesAtAGivenRate) {
     child_result c = kestova({"parse", "jiffies", "5", "1.5s", "0.07s", "70ms", "5 ms"},
                              {{"HZ", "100"}});
     EXPECT_EQ(c.status, 1);
@@ -284,7 +284,7 @@ TEST(Parse, TimeValuesAtAGivenRate) {
     EXPECT_NE(c.err.find("jiffies: \"5 ms\" refused"), std::string::npos) << c.err;
 }
 
-TEST(Parse, DecnetAndIpx) {
+TEST(ToolParse, DecnetAndIpx) {
     child_result d = kestova({"parse", "dnet", "1.2", "63.1023", "64.1"});
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.out, "\"1.2\"      area 1, node 2, bytes 02:04, prints as 1.2\n"
@@ -295,7 +295,7 @@ TEST(Parse, DecnetAndIpx) {
                      "prints as 0000ABCD.001B213C4D5E\n");
 }
 
-TEST(Parse, NamesAndNumbers) {
+TEST(ToolParse, NamesAndNumbers) {
     struct {
         std::vector<std::string> args;
         const char *out;
@@ -332,7 +332,7 @@ TEST(Parse, NamesAndNumbers) {
 
 // --- name ---------------------------------------------------------------------
 
-TEST(Name, NumbersToNames) {
+TEST(ToolName, NumbersToNames) {
     struct {
         std::vector<std::string> args;
         int status;
@@ -375,7 +375,7 @@ TEST(Name, NumbersToNames) {
 
 // --- route --------------------------------------------------------------------
 
-TEST(Route, TheTypicalRequest) {
+TEST(ToolRoute, TheTypicalRequest) {
     child_result c =
         kestova({"route", "10.1.0.0/16", "proto", "zebra", "table", "100", "scope", "link"});
     EXPECT_EQ(c.status, 0) << c.err;
@@ -391,7 +391,7 @@ TEST(Route, TheTypicalRequest) {
               "\"link\"         scope    253, prints back as \"link\"\n");
 }
 
-TEST(Route, AbbreviationsAndTheOtherKeywords) {
+TEST(ToolRoute, AbbreviationsAndTheOtherKeywords) {
     child_result c = kestova({"route", "t", "main", "pr", "kernel", "to", "0x10", "d", "ef",
                               "r", "unknown", "s", "host", "::/0"});
     EXPECT_EQ(c.status, 1);  // "tos" and "dsfield" are one keyword
@@ -407,7 +407,7 @@ TEST(Route, AbbreviationsAndTheOtherKeywords) {
     EXPECT_EQ(c.err, "kestova: keyword: \"d\" refused: \"dsfield\" is given twice\n");
 }
 
-TEST(Route, RefusedWordsDoNotHideTheOthers) {
+TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
     child_result c = kestova({"route", "10.1.0.0/33", "proto", "nosuch", "scope", "link",
                               "via", "table"});
     EXPECT_EQ(c.status, 1);
@@ -425,7 +425,7 @@ TEST(Route, RefusedWordsDoNotHideTheOthers) {
 }
 
 #ifdef KESTOVA_JQ
-TEST(Route, Json) {
+TEST(ToolRoute, Json) {
     child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra"});
     EXPECT_EQ(c.status, 0);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "route" and .ok == true
@@ -448,7 +448,7 @@ const char batch_text[] = "# a comment\n"
                           "\n"
                           "last";
 
-TEST(Batch, CommentsContinuationsAndLineNumbers) {
+TEST(ToolBatch, CommentsContinuationsAndLineNumbers) {
     scratch s;
     std::string path = s.write("cmds", batch_text);
     const char expected[] =
@@ -466,7 +466,7 @@ TEST(Batch, CommentsContinuationsAndLineNumbers) {
     EXPECT_EQ(kestova({"batch"}, {}, batch_text).out, expected);
 }
 
-TEST(Batch, UnreadableInput) {
+TEST(ToolBatch, UnreadableInput) {
     child_result c = kestova({"batch", "/nonexistent/cmds"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "");
@@ -475,7 +475,7 @@ TEST(Batch, UnreadableInput) {
 }
 
 #ifdef KESTOVA_JQ
-TEST(Batch, Json) {
+TEST(ToolBatch, Json) {
     child_result c = kestova({"batch", "--json"}, {}, batch_text);
     EXPECT_EQ(c.status, 0);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "batch" and .ok == true and .file == "-"
@@ -489,7 +489,7 @@ TEST(Batch, Json) {
 
 // --- hz -----------------------------------------------------------------------
 
-TEST(Hz, SourcesOfTheKernelRate) {
+TEST(ToolHz, SourcesOfTheKernelRate) {
     scratch s;
     std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
     std::string bad = s.write("psched-bad", "000003e8 00000040 000f4241 000000fa\n");
@@ -546,7 +546,7 @@ const char lossy_protos[] = "# protocols\n"
                             "\n";
 const char lossy_tables[] = "100 foo\n254 mymain\n-5 neg\n266 bar\n10 bar\n";
 
-TEST(Check, ReportsWhatTheLibraryWouldLose) {
+TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
     scratch s;
     s.write("rt_protos", lossy_protos);
     s.write("rt_realms", "1 one\n"
@@ -603,7 +603,7 @@ TEST(Check, ReportsWhatTheLibraryWouldLose) {
 #endif
 }
 
-TEST(Check, CleanAbsentAndUnreadable) {
+TEST(ToolCheck, CleanAbsentAndUnreadable) {
     scratch s;
     // A line of 511 bytes and its newline: the newline alone is the
     // second piece, a blank line.
@@ -629,7 +629,7 @@ TEST(Check, CleanAbsentAndUnreadable) {
 
 // check knows the built-in names of each table: they are the names the
 // library gives the numbers 0..255 when no file is there.
-TEST(Check, KnowsTheLibrarysBuiltInNames) {
+TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
     if (access(KESTOVA_CONFDIR, F_OK) == 0)
         GTEST_SKIP() << KESTOVA_CONFDIR << " exists here; the built-in names are not alone";
     const std::pair<const char *, const char *> tables[] = {
@@ -671,7 +671,7 @@ TEST(Check, KnowsTheLibrarysBuiltInNames) {
 // says: the lower of two numbers wins a name, replaced and ignored names
 // and the lines after a malformed one do not read, a routing table keeps
 // its built-in name.
-TEST(Scenario, TheLibraryDoesWhatCheckSays) {
+TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
     if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
         GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
     const kestova_test::file_set files = {{"rt_protos", lossy_protos},
@@ -701,7 +701,7 @@ TEST(Scenario, TheLibraryDoesWhatCheckSays) {
                                 "number\n");
 }
 
-TEST(Scenario, TheLibrarysDirectoryAndMessages) {
+TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
     // The scenarios put a tmpfs of their own on /tmp.
     if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
         GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
