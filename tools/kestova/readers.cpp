@@ -93,15 +93,17 @@ void read_addr32(const char *word, const read_options &, reading &r) {
 
 void read_lladdr(const char *word, const read_options &o, reading &r) {
     std::string text(word);  // the reader cuts its text at each ':'
-    std::vector<unsigned char> out(size_t(o.len < 0 ? 32 : o.len) + 1);
-    int n = ll_addr_a2n(out.data(), o.len < 0 ? 32 : o.len, text.data());
+    int size = o.len < 0 ? 32 : o.len;  // the longest hardware address
+    std::vector<unsigned char> out(size_t(size) + 1);
+    int n = ll_addr_a2n(out.data(), size, text.data());
     if (n < 0) return;
     r.ok = true;
     std::vector<char> buf(3 * size_t(n) + 1, '\0');
     const char *printed = ll_addr_n2a(out.data(), n, 1 /* ARPHRD_ETHER */, buf.data(),
                                       int(buf.size()));
-    r.fields.set("byte_len", n).set("bytes", printed ? printed : "");
-    r.summary = std::to_string(n) + " bytes" + (n ? std::string(" ") + printed : "");
+    std::string bytes = printed ? printed : "";
+    r.fields.set("byte_len", n).set("bytes", bytes);
+    r.summary = std::to_string(n) + " bytes" + (n ? " " + bytes : "");
 }
 
 void read_hex(const char *word, const read_options &o, reading &r) {
