@@ -38,7 +38,7 @@ const char check_help[] =
     "Exit status: 0 nothing would be lost, 1 something would (or a file cannot\n"
     "be read), 2 usage error.\n";
 
-using kestova::dbline::kind;
+using line_kind = kestova::dbline::kind;
 // The pieces the library reads a line in: fgets into a 512-byte buffer.
 constexpr int piece_size = kestova::dbline::piece_buffer_size;
 
@@ -79,7 +79,7 @@ struct piece {
 
 // The library's reading of one piece.
 struct classified {
-    kestova::dbline::kind what;
+    line_kind what;
     int number = 0;
     std::string name;
     std::string text;  // from the first byte that is neither space nor tab
@@ -88,7 +88,7 @@ struct classified {
 classified classify(const std::string &piece) {
     kestova::dbline::line l = kestova::dbline::classify(piece.c_str());
     classified c{l.what, l.number, {}, l.text};
-    if (l.what == kestova::dbline::kind::entry) c.name.assign(l.name, l.name_len);
+    if (l.what == line_kind::entry) c.name.assign(l.name, l.name_len);
     return c;
 }
 
@@ -118,7 +118,8 @@ struct file_report {
     std::vector<finding> findings;
 };
 
-// Reads path into pieces; false with a message when it cannot be read.
+// Reads path into pieces.  False when there is nothing to read: no file
+// (no finding), or one that cannot be opened (a finding).
 bool read_pieces(const std::string &path, file_report &rep, std::vector<piece> &pieces) {
     FILE *f = std::fopen(path.c_str(), "r");
     if (f == nullptr) {
@@ -183,8 +184,8 @@ file_report check_file(const database &db, const std::string &dir) {
         classified c = classify(p.text);
         // The rest of a long line is a line of its own; when that line is
         // blank or a comment, nothing is lost.
-        if (p.index > 0 && c.what != kind::ignored) {
-            const char *became = c.what == kind::entry ? "is read as an entry" : "is malformed";
+        if (p.index > 0 && c.what != line_kind::ignored) {
+            const char *became = c.what == line_kind::entry ? "is read as an entry" : "is malformed";
             finding f{p.line, "long_line",
                       "longer than 511 bytes: its bytes from " +
                           std::to_string((piece_size - 1) * p.index + 1) +
@@ -192,8 +193,8 @@ file_report check_file(const database &db, const std::string &dir) {
             f.extra.set("from_byte", (piece_size - 1) * p.index + 1);
             rep.findings.push_back(std::move(f));
         }
-        if (c.what == kind::ignored) continue;
-        if (c.what == kind::malformed) {
+        if (c.what == line_kind::ignored) continue;
+        if (c.what == line_kind::malformed) {
             std::string shown = c.text;
             if (!shown.empty() && shown.back() == '\n') shown.pop_back();
             int after = rep.lines - p.line;
