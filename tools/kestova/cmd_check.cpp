@@ -6,6 +6,7 @@
 
 #include <kestova.h>
 
+#include "names/builtin.h"
 #include "names/dbline.h"
 
 #include <algorithm>
@@ -42,34 +43,7 @@ using line_kind = kestova::dbline::kind;
 // The pieces the library reads a line in: fgets into a 512-byte buffer.
 constexpr int piece_size = kestova::dbline::piece_buffer_size;
 
-struct builtin {
-    int number;
-    const char *name;
-};
-
-// One database file: its built-in names (for scopes, also those the load
-// step puts in place before reading), the base of the numeric reading of a
-// name that is not in the table, and whether numbers are routing tables
-// (any number 0..2147483647, kept in buckets) or indexes 0..255.
-struct database {
-    const char *file;
-    std::vector<builtin> builtins;
-    int base;
-    bool routing_tables;
-};
-
-const database databases[] = {
-    {"rt_dsfield", {{0, "0"}}, 16, false},
-    {"rt_realms", {{0, "unknown"}}, 0, false},
-    {"rt_scopes", {{0, "global"}, {200, "site"}, {253, "link"}, {254, "host"}, {255, "nowhere"}},
-     0, false},
-    {"rt_protos",
-     {{0, "none"}, {1, "redirect"}, {2, "kernel"}, {3, "boot"}, {4, "static"}, {8, "gated"},
-      {9, "ra"}, {10, "mrt"}, {11, "zebra"}, {12, "bird"}, {13, "dnrouted"}, {14, "xorp"},
-      {15, "ntk"}, {16, "dhcp"}},
-     0, false},
-    {"rt_tables", {{253, "default"}, {254, "main"}, {255, "local"}}, 0, true},
-};
+using kestova::names::database;
 
 struct piece {
     std::string text;  // as fgets delivered it, up to its first NUL
@@ -172,12 +146,16 @@ file_report check_file(const database &db, const std::string &dir) {
     // the latest first within a bucket; indexed tables keep one per number.
     std::vector<named> held;  // routing tables: in the order they were made
     std::optional<named> slots[256];
-    for (const auto &b : db.builtins) {
-        named n{uint32_t(b.number), b.name, 0};
-        if (db.routing_tables)
-            held.push_back(n);
-        else
-            slots[b.number] = n;
+    // For scopes, the names the load step puts in place count as built in:
+    // they stand before the file is read.
+    for (auto names : {db.builtins, db.load_names}) {
+        for (const auto &b : names) {
+            named n{b.id, b.name, 0};
+            if (db.routing_tables)
+                held.push_back(n);
+            else
+                slots[b.id] = n;
+        }
     }
 
     for (const auto &p : pieces) {
@@ -316,7 +294,8 @@ int check_command(int argc, char **argv) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     size_t total = 0;
     json files = json::array();
-    for (const auto &db : databases) {
+    for (const database *dbp : kestova::names::all_databases) {
+        const database &db = *dbp;
         file_report rep = check_file(db, dir);
         total += rep.findings.size();
         if (a.json) {
