@@ -1,6 +1,7 @@
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"
+#include "emulation.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct env_setting {
     std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(KESTOVA_TOOL, argv.data());
+    kestova_test::exec_target(KESTOVA_TOOL, argv.data());
     _exit(127);
 }
 
