@@ -3,14 +3,12 @@
 // programs such as /bin/sh, and set up a private mount namespace itself
 // (unshare(2), mount(2)), but a plain exec of a program built for the
 // target fails: the kernel has no handler for that format, only the
-// emulator does.  exec_target() runs such a program through the emulator;
-// a test that needs something else the emulator cannot give begins with
-// KESTOVA_SKIP_UNDER_EMULATION("why"), which skips it there with the reason.
+// emulator does.  exec_target() runs such a program through the emulator.
+// A test that needs something else the emulator cannot give skips itself
+// there, with the reason: if (under_emulation) GTEST_SKIP() << "why".
 #pragma once
 
 #include "emulator.h"  // generated: KESTOVA_TEST_EMULATOR_ARGV
-
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -38,9 +36,3 @@ inline int exec_target(const char *path, char *const argv[]) {
 }
 
 }  // namespace kestova_test
-
-#define KESTOVA_SKIP_UNDER_EMULATION(reason)                                     \
-    do {                                                                         \
-        if (kestova_test::under_emulation)                                       \
-            GTEST_SKIP() << "not possible under user-mode emulation: " << reason; \
-    } while (0)
