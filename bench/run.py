@@ -54,17 +54,16 @@ def parse_args():
     p.add_argument("--filter", default=None, help="Google Benchmark filter regex")
     p.add_argument("--out", default=None, help="directory for the JSON output")
     p.add_argument("--cpu", type=int, default=None,
-                   help="CPU to pin the runs to (default: the last one available)")
+                   help="CPU to pin the runs to (default: none; on a busy machine a pinned"
+                        " run waits for that CPU)")
     return p.parse_args()
 
 
 def pin(cpu):
-    if not hasattr(os, "sched_setaffinity"):
+    if cpu is None or not hasattr(os, "sched_setaffinity"):
         return None
-    cpus = sorted(os.sched_getaffinity(0))
-    chosen = cpu if cpu is not None else cpus[-1]
-    os.sched_setaffinity(0, {chosen})
-    return chosen
+    os.sched_setaffinity(0, {cpu})
+    return cpu
 
 
 def run_mode(args, mode, out_dir):
@@ -166,8 +165,8 @@ def main():
     reps = 1 if args.quick else args.repetitions
     if args.quick:
         print("Smoke run (--quick): one short run each; the figures are no measurement.")
-    print("Machine: %s; runs pinned to CPU %s; median of %d repetitions."
-          % (lscpu(), cpu, reps))
+    print("Machine: %s; %s; median of %d repetitions."
+          % (lscpu(), "runs pinned to CPU %d" % cpu if cpu is not None else "runs not pinned", reps))
     print()
     print("| benchmark | library ns/op | baseline | baseline ns/op | ratio | target | met |")
     print("|---|---:|---|---:|---:|---:|---|")
