@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -23,6 +25,8 @@ public:
         store_.resize(n);
         for (auto &w : store_) ptrs_.push_back(w.c_str());
     }
+    // The words lie in storage of the ring's own: a ring that is not const
+    // may hand them to conversions that write into their word.
     const std::vector<const char *> &words() const { return ptrs_; }
     size_t size() const { return ptrs_.size(); }
 
@@ -45,9 +49,9 @@ void over_words(benchmark::State &state, const word_ring &ring, Call call) {
 }
 
 template <class Lib, class Base>
-void pair(const std::string &name, Lib lib, Base base) {
-    benchmark::RegisterBenchmark((name + "/library").c_str(), lib);
-    benchmark::RegisterBenchmark((name + "/baseline").c_str(), base);
+std::array<benchmark::internal::Benchmark *, 2> pair(const std::string &name, Lib lib, Base base) {
+    return {benchmark::RegisterBenchmark((name + "/library").c_str(), lib),
+            benchmark::RegisterBenchmark((name + "/baseline").c_str(), base)};
 }
 
 // Deterministic word mixes: the same seed gives the same words in every run.
@@ -55,7 +59,20 @@ using rng = std::mt19937_64;
 
 inline unsigned pick(rng &r, unsigned n) { return unsigned(r() % n); }
 
-// Registration of each group of benchmarks, by file.
-void register_integers();
+// Each file adds its group of benchmarks under a mode of the driver:
+// "general" for the per-word conversions, or a mode whose benchmarks need
+// a process of their own; `lines` is the file size such a mode was given.
+struct group {
+    const char *mode;
+    void (*add)(unsigned lines);
+};
+std::vector<group> &groups();
+
+#define KESTOVA_BENCH_GROUP(mode, fn) \
+    [[maybe_unused]] static const bool fn##_added = (::bench::groups().push_back({mode, fn}), true)
+
+// The routing table file sizes measured; the smallest is the one the
+// others are set against.
+inline constexpr unsigned rttable_sizes[] = {10, 100, 1000, 10000, 100000};
 
 }  // namespace bench

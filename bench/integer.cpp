@@ -88,9 +88,7 @@ void run_parse(benchmark::State &state, const word_ring &ring, Parse parse, int 
     });
 }
 
-}  // namespace
-
-void register_integers() {
+void register_integers(unsigned) {
     static const word_ring u32(u32_words());
     static const word_ring u8(u8_words());
     pair("get_u32",
@@ -100,5 +98,9 @@ void register_integers() {
          [](benchmark::State &s) { run_parse<uint8_t>(s, u8, get_u8, 10); },
          [](benchmark::State &s) { run_parse<uint8_t>(s, u8, strtoul_u8, 10); });
 }
+
+}  // namespace
+
+KESTOVA_BENCH_GROUP("general", register_integers);
 
 }  // namespace bench

@@ -33,8 +33,10 @@ TARGETS = {
     "inet_proto_n2a": 1 / 20,
     "rttable_load": 3.0,
 }
-# Scaling cases: the ratio to the smallest file size.
+# Scaling cases: the ratio to the smallest file size, at the sizes shown
+# in the table (the chart shows every size measured).
 SCALING_TARGET = 2.0
+TABLE_SIZES = (10, 1000, 100000)
 # Absolute limits in ns per operation, for the scaling cases at their
 # smallest size.
 ABSOLUTE = {"rtnl_rttable_a2n": 50.0}
@@ -53,6 +55,8 @@ def parse_args():
                    help="one short run of each benchmark (a smoke check)")
     p.add_argument("--filter", default=None, help="Google Benchmark filter regex")
     p.add_argument("--out", default=None, help="directory for the JSON output")
+    p.add_argument("--chart", default=None, metavar="PNG",
+                   help="also draw the routing table scaling chart (needs python3-matplotlib)")
     p.add_argument("--cpu", type=int, default=None,
                    help="CPU to pin the runs to (default: none; on a busy machine a pinned"
                         " run waits for that CPU)")
@@ -101,8 +105,12 @@ def medians(results):
             manual = name.endswith("/manual_time")
             if manual:
                 name = name[: -len("/manual_time")]
-            t = b["real_time"] if manual else b["cpu_time"]
-            samples.setdefault(name, []).append(t * UNIT_NS[b.get("time_unit", "ns")])
+            if not manual and b.get("items_per_second"):
+                # Per item: one word, or one line of a batch file.
+                ns = 1e9 / b["items_per_second"]
+            else:
+                ns = (b["real_time"] if manual else b["cpu_time"]) * UNIT_NS[b.get("time_unit", "ns")]
+            samples.setdefault(name, []).append(ns)
     return {k: statistics.median(v) for k, v in samples.items()}
 
 
@@ -130,6 +138,8 @@ def rows(med):
     for case, by_size in sorted(sizes.items()):
         smallest = min(by_size)
         for n in sorted(by_size):
+            if n not in TABLE_SIZES and n != smallest:
+                continue
             row = {"case": "%s @%d lines" % (case, n), "library_ns": by_size[n],
                    "baseline": "same @%d lines" % smallest,
                    "baseline_ns": by_size[smallest],
@@ -193,6 +203,10 @@ def main():
                   f, indent=1)
     print()
     print("JSON output in %s" % out_dir)
+    if args.chart:
+        chart = os.path.join(os.path.dirname(os.path.abspath(__file__)), "chart.py")
+        subprocess.run([sys.executable, chart, out_dir, args.chart], check=True)
+        print("Chart in %s" % args.chart)
     if missed:
         print("%d target(s) not met" % missed)
 
