@@ -87,7 +87,7 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
 
 }  // namespace
 
-uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
+uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;
     if (r.overflow) return UINT32_MAX;
@@ -117,14 +117,6 @@ uint64_t scan_u64(const char *text, const char **end, int base) noexcept {
     *end = r.end;
     if (r.overflow) return UINT64_MAX;
     return r.negative ? 0 - r.magnitude : r.magnitude;
-}
-
-bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
-    const char *end;
-    uint32_t v = scan_u32(text, &end, base);
-    if (end == text || *end != '\0') return false;
-    *value = v;
-    return true;
 }
 
 }  // namespace kestova

@@ -16,7 +16,7 @@ namespace kestova {
 // set to ERANGE, as the C library does); otherwise "-" negates modulo 2^32.
 // *end is the first byte not taken, or text itself when no digit was taken
 // (also for a base outside 0 and 2..36, which sets errno to EINVAL).
-[[gnu::visibility("hidden")]] uint32_t scan_u32(const char *text, const char **end, int base) noexcept;
+inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept;
 
 // strtol with a 32-bit long: saturates at -2147483648 and 2147483647.
 [[gnu::visibility("hidden")]] int32_t scan_s32(const char *text, const char **end, int base) noexcept;
@@ -25,7 +25,7 @@ namespace kestova {
 [[gnu::visibility("hidden")]] uint64_t scan_u64(const char *text, const char **end, int base) noexcept;
 
 // The whole of text (not null, not empty) is one number in base.
-[[gnu::visibility("hidden")]] bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
+inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
 
 constexpr std::array<uint8_t, 256> make_digit_table() noexcept {
     std::array<uint8_t, 256> t{};
@@ -41,6 +41,45 @@ inline constexpr std::array<uint8_t, 256> digit_value = make_digit_table();
 
 inline bool is_c_space(unsigned char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// scan_u32 for every word: the general conversion.
+[[gnu::visibility("hidden")]] uint32_t scan_u32_general(const char *text, const char **end,
+                                                        int base) noexcept;
+
+// Most words are short decimal numbers: "0" to "999999999" directly at the
+// start of the text, in base 10 or base 0 (where a lone "0" is the octal
+// zero).  These are converted here, inline in the caller; every other word
+// (white space, a sign, a prefix, octal digits, ten digits or more) goes to
+// the general conversion, which gives the same result for these.
+inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    unsigned d = unsigned(s[0]) - '0';
+    if (base == 0 && d == 0 && (s[1] | 0x20) != 'x' && unsigned(s[1]) - '0' >= 8) {
+        *end = text + 1;
+        return 0;
+    }
+    if (d < 10 && (base == 10 || (base == 0 && d != 0))) {
+        uint32_t v = d;
+        for (int i = 1; i < 10; ++i) {
+            d = unsigned(s[i]) - '0';
+            if (d >= 10) {
+                *end = text + i;
+                return v;
+            }
+            if (i == 9) break;  // a tenth digit may overflow
+            v = v * 10 + d;
+        }
+    }
+    return scan_u32_general(text, end, base);
+}
+
+inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
+    const char *end;
+    uint32_t v = scan_u32(text, &end, base);
+    if (end == text || *end != '\0') return false;
+    *value = v;
+    return true;
 }
 
 }  // namespace kestova
