@@ -47,13 +47,30 @@ inline bool is_c_space(unsigned char c) noexcept {
 [[gnu::visibility("hidden")]] uint32_t scan_u32_general(const char *text, const char **end,
                                                         int base) noexcept;
 
-// Most words are short decimal numbers: "0" to "999999999" directly at the
-// start of the text, in base 10 or base 0 (where a lone "0" is the octal
-// zero).  These are converted here, inline in the caller; every other word
-// (white space, a sign, a prefix, octal digits, ten digits or more) goes to
-// the general conversion, which gives the same result for these.
+// Most words are short numbers directly at the start of the text: "0" to
+// "999999999" in base 10 or base 0 (where a lone "0" is the octal zero),
+// or up to eight hexadecimal digits without a prefix in base 16.  These
+// are converted here, inline in the caller; every other word (white space,
+// a sign, a prefix, octal digits, longer numbers) goes to the general
+// conversion, which gives the same result for these.
 inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
+    if (base == 16) {
+        unsigned d = digit_value[s[0]];
+        if (d < 16 && !(d == 0 && (s[1] | 0x20) == 'x')) {
+            uint32_t v = d;
+            for (int i = 1; i < 9; ++i) {
+                d = digit_value[s[i]];
+                if (d >= 16) {
+                    *end = text + i;
+                    return v;
+                }
+                if (i == 8) break;  // a ninth digit may overflow
+                v = v * 16 + d;
+            }
+        }
+        return scan_u32_general(text, end, base);
+    }
     unsigned d = unsigned(s[0]) - '0';
     if (base == 0 && d == 0 && (s[1] | 0x20) != 'x' && unsigned(s[1]) - '0' >= 8) {
         *end = text + 1;
