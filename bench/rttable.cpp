@@ -22,12 +22,14 @@ namespace {
 std::string rt_tables_path() { return std::string(KESTOVA_BENCH_CONFDIR) + "/rt_tables"; }
 
 // Entry i of a file: numbers spread over every bucket, names of several
-// shapes and lengths.
+// shapes and lengths, the same lengths in files of every size.
 unsigned table_id(unsigned i) { return 1000 + 7 * i; }
 
 std::string table_name(unsigned i) {
     static const char *const kinds[] = {"isp", "vpn_branch", "vrf", "office", "lab-net"};
-    return std::string(kinds[i % 5]) + "_" + std::to_string(i);
+    char number[16];
+    snprintf(number, sizeof number, "%06u", i);
+    return std::string(kinds[i % 5]) + "_" + number;
 }
 
 void write_rt_tables(unsigned lines) {
