@@ -95,7 +95,7 @@ uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept
     return r.negative ? uint32_t(0u - v) : v;
 }
 
-int32_t scan_s32(const char *text, const char **end, int base) noexcept {
+int32_t scan_s32_general(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;
     if (r.negative) {
