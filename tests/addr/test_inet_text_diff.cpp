@@ -1,8 +1,10 @@
-// The address printer against the C library's inet_ntop: the same text,
-// the same refusal of short buffers (null, ENOSPC, nothing written), over
-// every pattern of zero and non-zero IPv6 groups and many random
-// addresses.  Built with the printer's own source.
-#include "addr/ntop.h"
+// The IPv6 reader against the C library's inet_pton and the address
+// printer against its inet_ntop: the same result and bytes for every text,
+// the same text and the same refusal of short buffers (null, ENOSPC,
+// nothing written) for every address, over every pattern of zero and
+// non-zero IPv6 groups, many random addresses and many mutated texts.
+// Built with their own source.
+#include "addr/inet_text.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,82 @@ TEST(AddressPrinterAgainstCLibrary, OtherFamiliesAreRefused) {
         EXPECT_EQ(kestova::format_inet(family, a, buf, sizeof buf), nullptr) << family;
         EXPECT_EQ(errno, EAFNOSUPPORT) << family;
         EXPECT_STREQ(buf, "untouched");
+    }
+}
+
+::testing::AssertionResult reads_as_c_library(const std::string &text) {
+    uint8_t want[16], got[16];
+    memset(want, 0x5a, sizeof want);
+    memset(got, 0x5a, sizeof got);
+    const int w = inet_pton(AF_INET6, text.c_str(), want);
+    const int g = kestova::parse_ipv6(text.c_str(), got);
+    if (w == g && memcmp(want, got, sizeof want) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\": C library " << w << " "
+                                         << show(want, 16) << ", reader " << g << " "
+                                         << show(got, 16);
+}
+
+// Texts near the valid ones: printed addresses, written out in full or in
+// upper case, then with bytes inserted, dropped or replaced.
+TEST(Ipv6ReaderAgainstCLibrary, PrintedAndMutatedTexts) {
+    std::mt19937 rng(61);
+    static const char bytes[] = "0123456789abcdefABCDEF::::....xg /%-+";
+    for (int i = 0; i < 200000; ++i) {
+        uint8_t a[16];
+        for (auto &b : a) b = rng() % 3 == 0 ? 0 : uint8_t(rng());
+        if (rng() % 4 == 0) {
+            memset(a, 0, 10);
+            a[10] = a[11] = rng() % 2 ? 0xff : 0;
+        }
+        char buf[64];
+        inet_ntop(AF_INET6, a, buf, sizeof buf);
+        std::string t = buf;
+        if (rng() % 8 == 0) {
+            snprintf(buf, sizeof buf, "%x:%x:%x:%x:%x:%x:%x:%x", a[0] << 8 | a[1], a[2] << 8 | a[3],
+                     a[4] << 8 | a[5], a[6] << 8 | a[7], a[8] << 8 | a[9], a[10] << 8 | a[11],
+                     a[12] << 8 | a[13], a[14] << 8 | a[15]);
+            t = buf;
+        }
+        if (rng() % 8 == 0)
+            for (auto &c : t) c = char(toupper(c));
+        for (int m = int(rng() % 4); m > 0 && !t.empty(); --m) {
+            const size_t at = rng() % (t.size() + 1);
+            const char c = bytes[rng() % (sizeof bytes - 1)];
+            switch (rng() % 3) {
+            case 0: t.insert(t.begin() + long(at), c); break;
+            case 1: if (at < t.size()) t.erase(at, 1); break;
+            default: if (at < t.size()) t[at] = c; break;
+            }
+        }
+        ASSERT_TRUE(reads_as_c_library(t));
+    }
+}
+
+TEST(Ipv6ReaderAgainstCLibrary, ShortTextsOfColonsDigitsAndDots) {
+    std::mt19937 rng(16);
+    static const char bytes[] = "0f1:.::";
+    for (int i = 0; i < 200000; ++i) {
+        std::string t;
+        for (int n = int(rng() % 12); n > 0; --n) t += bytes[rng() % (sizeof bytes - 1)];
+        ASSERT_TRUE(reads_as_c_library(t));
+    }
+}
+
+TEST(Ipv6ReaderAgainstCLibrary, EmbeddedIpv4Parts) {
+    std::mt19937 rng(4);
+    static const char *const parts[] = {"0", "00", "01", "1", "9", "10", "99", "100", "255",
+                                        "256", "300", "1000", "0255", "", "a", "1a"};
+    static const char *const heads[] = {"::", "::ffff:", "1:2:3:4:5:6:", "1::", "1:2:3:4:5:6:7:",
+                                        "::1:", "", "1:2:3:4:5::"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string t = heads[rng() % 8];
+        const int n = 3 + int(rng() % 3);
+        for (int k = 0; k < n; ++k) {
+            if (k > 0) t += '.';
+            t += parts[rng() % 16];
+        }
+        if (rng() % 10 == 0) t += rng() % 2 ? ":" : ".";
+        ASSERT_TRUE(reads_as_c_library(t));
     }
 }
 
