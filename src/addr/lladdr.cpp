@@ -1,10 +1,10 @@
 // Hardware addresses: colon-separated hexadecimal bytes, or for the IP
 // tunnel link types the tunnel's IPv4 or IPv6 endpoint.
 #include "addr/addr.h"
+#include "addr/inet_text.h"
 
 #include "args/scan.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <sys/socket.h>
 
@@ -70,8 +70,8 @@ int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
 const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int type, char *buf, int buf_size) noexcept {
     const socklen_t room = socklen_t(buf_size < 0 ? 0 : buf_size);
     if (addr_len == 4 && (type == link_tunnel || type == link_sit || type == link_ipgre))
-        return inet_ntop(AF_INET, addr, buf, room);
-    if (addr_len == 16 && type == link_tunnel6) return inet_ntop(AF_INET6, addr, buf, room);
+        return kestova::format_inet(AF_INET, addr, buf, room);
+    if (addr_len == 16 && type == link_tunnel6) return kestova::format_inet(AF_INET6, addr, buf, room);
     if (addr_len <= 0 || buf_size <= 0) return buf;
     // Whole "xx" or ":xx" groups while they and the NUL fit, then as much of
     // the next group as fits, then the NUL.
