@@ -51,11 +51,30 @@ int read_colon_form(unsigned char *out, int out_size, char *text) noexcept {
     }
 }
 
+// The usual form, six components of exactly two hexadecimal digits each,
+// read in one go with the result of the steps above: the six bytes, the
+// five colons cut.  Any other text is left to read_colon_form.
+bool read_six_pairs(unsigned char *out, char *text) noexcept {
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    uint8_t bytes[6];
+    for (int i = 0; i < 6; ++i, s += 3) {
+        const unsigned hi = kestova::digit_value[s[0]];
+        if (hi >= 16) return false;
+        const unsigned lo = kestova::digit_value[s[1]];
+        if (lo >= 16 || s[2] != (i < 5 ? ':' : '\0')) return false;
+        bytes[i] = uint8_t(hi << 4 | lo);
+    }
+    std::memcpy(out, bytes, 6);
+    for (int i = 2; i < 17; i += 3) text[i] = '\0';
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
+    if (out_size >= 6 && read_six_pairs(out, text)) return 6;
     if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text);
     net_prefix addr;
     if (kestova::read_address(&addr, text, AF_INET) != 0) {
