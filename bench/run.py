@@ -3,12 +3,15 @@ prints one row per case: the library's time per operation, its baseline's
 time, and their ratio, each time the median of the repeated runs.
 
 Cases come in pairs, "<case>/library" and "<case>/baseline", measured in the
-same process with their repetitions interleaved.  Cases named
+same process with their repetitions interleaved; each mode's process runs
+several times, in turn with the others, and the repetitions of all its runs
+make the median.  Cases named
 "<case>/lines:N" are measured in one process per file size and set against
 the same case at the smallest size.
 """
 
 import argparse
+import glob
 import json
 import os
 import re
@@ -48,7 +51,11 @@ def parse_args():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("driver", help="path of the kestova_bench program")
-    p.add_argument("--repetitions", type=int, default=9)
+    p.add_argument("--repetitions", type=int, default=15,
+                   help="repetitions of each benchmark, spread over the rounds")
+    p.add_argument("--rounds", type=int, default=3,
+                   help="times each mode's process runs, in turn with the others, so that a"
+                        " busy spell of the machine does not fall on one mode alone")
     p.add_argument("--min-time", type=float, default=0.1,
                    help="seconds per repetition of each benchmark")
     p.add_argument("--quick", action="store_true",
@@ -70,11 +77,10 @@ def pin(cpu):
     return cpu
 
 
-def run_mode(args, mode, out_dir):
-    reps = 1 if args.quick else args.repetitions
+def run_mode(args, mode, round_no, reps, out_dir):
     min_time = 0.01 if args.quick else args.min_time
     safe = re.sub(r"[^A-Za-z0-9_.-]", "_", mode)
-    out = os.path.join(out_dir, safe + ".json")
+    out = os.path.join(out_dir, "%s.%d.json" % (safe, round_no))
     cmd = [args.driver, "--kestova_mode=" + mode,
            "--benchmark_repetitions=%d" % reps,
            "--benchmark_min_time=%g" % min_time,
@@ -83,7 +89,7 @@ def run_mode(args, mode, out_dir):
            "--benchmark_format=console"]
     if args.filter:
         cmd.append("--benchmark_filter=" + args.filter)
-    print("running", mode, file=sys.stderr, flush=True)
+    print("running", mode, "round", round_no + 1, file=sys.stderr, flush=True)
     done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
         sys.stderr.write(done.stderr)
@@ -168,11 +174,15 @@ def main():
     cpu = pin(args.cpu)
     modes = subprocess.run([args.driver, "--kestova_modes"], check=True,
                            capture_output=True, text=True).stdout.split()
-    results = [run_mode(args, m, out_dir) for m in modes]
+    rounds = 1 if args.quick else max(1, args.rounds)
+    per_round = 1 if args.quick else max(1, -(-args.repetitions // rounds))
+    for old in glob.glob(os.path.join(out_dir, "*.json")):
+        os.remove(old)
+    results = [run_mode(args, m, r, per_round, out_dir) for r in range(rounds) for m in modes]
     med = medians(results)
     table = rows(med)
 
-    reps = 1 if args.quick else args.repetitions
+    reps = rounds * per_round
     if args.quick:
         print("Smoke run (--quick): one short run each; the figures are no measurement.")
     print("Machine: %s; %s; median of %d repetitions."
