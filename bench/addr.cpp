@@ -157,6 +157,17 @@ std::vector<std::string> prefix_words() {
     return 0;
 }
 
+// get_addr_1 as tools call it (any family), or inet_pton of the family
+// the words are written in.
+void read_addresses(benchmark::State &state, const word_ring &words, int family, bool library) {
+    net_prefix p;
+    over_words(state, words, [&](const char *w) {
+        int r = library ? get_addr_1(&p, w, AF_UNSPEC) : inet_pton(family, w, p.data);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(p);
+    });
+}
+
 template <size_t N>
 void print_addresses(benchmark::State &state, const std::vector<std::array<uint8_t, N>> &addrs,
                      bool library) {
@@ -183,22 +194,8 @@ void register_addresses(unsigned) {
     static const auto v6_bytes = ipv6_addresses(666);
 
     pair("get_addr_1:ipv4",
-         [](benchmark::State &s) {
-             net_prefix p;
-             over_words(s, v4, [&](const char *w) {
-                 int r = get_addr_1(&p, w, AF_UNSPEC);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(p);
-             });
-         },
-         [](benchmark::State &s) {
-             in_addr a;
-             over_words(s, v4, [&](const char *w) {
-                 int r = inet_pton(AF_INET, w, &a);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(a);
-             });
-         });
+         [](benchmark::State &s) { read_addresses(s, v4, AF_INET, true); },
+         [](benchmark::State &s) { read_addresses(s, v4, AF_INET, false); });
     pair("get_prefix_1:ipv4",
          [](benchmark::State &s) {
              net_prefix p;
@@ -219,22 +216,8 @@ void register_addresses(unsigned) {
              });
          });
     pair("get_addr_1:ipv6",
-         [](benchmark::State &s) {
-             net_prefix p;
-             over_words(s, v6, [&](const char *w) {
-                 int r = get_addr_1(&p, w, AF_UNSPEC);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(p);
-             });
-         },
-         [](benchmark::State &s) {
-             in6_addr a;
-             over_words(s, v6, [&](const char *w) {
-                 int r = inet_pton(AF_INET6, w, &a);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(a);
-             });
-         });
+         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, true); },
+         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, false); });
     pair("rt_addr_n2a:ipv4",
          [](benchmark::State &s) { print_addresses(s, v4_bytes, true); },
          [](benchmark::State &s) { print_addresses(s, v4_bytes, false); });

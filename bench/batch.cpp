@@ -57,44 +57,43 @@ FILE *batch_file() {
     return f;
 }
 
+// One iteration is one pass over the whole file; `split` reads one line
+// into the buffer and splits it into words, or returns false at the end.
+template <class Split>
+void passes(benchmark::State &state, Split split) {
+    FILE *f = batch_file();
+    char *line = nullptr;
+    size_t size = 0;
+    char *words[kMaxWords];
+    for (auto _ : state) {
+        rewind(f);
+        cmdlineno = 0;
+        while (split(&line, &size, f, words)) benchmark::DoNotOptimize(words);
+    }
+    free(line);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+}
+
 void register_batch(unsigned) {
     pair("batch",
          [](benchmark::State &s) {
-             FILE *f = batch_file();
-             char *line = nullptr;
-             size_t size = 0;
-             char *words[kMaxWords];
-             for (auto _ : s) {
-                 rewind(f);
-                 cmdlineno = 0;
-                 while (getcmdline(&line, &size, f) >= 0) {
-                     int n = makeargs(line, words, kMaxWords);
-                     benchmark::DoNotOptimize(n);
-                     benchmark::DoNotOptimize(words);
-                 }
-             }
-             free(line);
-             s.SetItemsProcessed(int64_t(s.iterations()) * kLines);
+             passes(s, [](char **line, size_t *size, FILE *f, char **words) {
+                 if (getcmdline(line, size, f) < 0) return false;
+                 benchmark::DoNotOptimize(makeargs(*line, words, kMaxWords));
+                 return true;
+             });
          },
          [](benchmark::State &s) {
-             FILE *f = batch_file();
-             char *line = nullptr;
-             size_t size = 0;
-             char *words[kMaxWords];
-             for (auto _ : s) {
-                 rewind(f);
-                 while (getline(&line, &size, f) >= 0) {
-                     int n = 0;
-                     for (char *w = strtok(line, " \t\r\n"); w != nullptr && n < kMaxWords - 1;
-                          w = strtok(nullptr, " \t\r\n"))
-                         words[n++] = w;
-                     words[n] = nullptr;
-                     benchmark::DoNotOptimize(n);
-                     benchmark::DoNotOptimize(words);
-                 }
-             }
-             free(line);
-             s.SetItemsProcessed(int64_t(s.iterations()) * kLines);
+             passes(s, [](char **line, size_t *size, FILE *f, char **words) {
+                 if (getline(line, size, f) < 0) return false;
+                 int n = 0;
+                 for (char *w = strtok(*line, " \t\r\n"); w != nullptr && n < kMaxWords - 1;
+                      w = strtok(nullptr, " \t\r\n"))
+                     words[n++] = w;
+                 words[n] = nullptr;
+                 benchmark::DoNotOptimize(n);
+                 return true;
+             });
          });
 }
 

@@ -47,6 +47,15 @@ struct colon_restore {
     std::vector<std::vector<uint8_t>> colons;
 };
 
+void ether_baseline(benchmark::State &state, const word_ring &macs) {
+    ether_addr out;
+    over_words(state, macs, [&](const char *w) {
+        ether_addr *r = ether_aton_r(w, &out);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out);
+    });
+}
+
 void register_link_layer(unsigned) {
     static word_ring macs(mac_words());
     static const colon_restore restore(macs);
@@ -67,14 +76,7 @@ void register_link_layer(unsigned) {
              }
              s.SetItemsProcessed(s.iterations());
          },
-         [](benchmark::State &s) {
-             ether_addr out;
-             over_words(s, macs, [&](const char *w) {
-                 ether_addr *r = ether_aton_r(w, &out);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(out);
-             });
-         });
+         [](benchmark::State &s) { ether_baseline(s, macs); });
     pair("hexstring_a2n",
          [](benchmark::State &s) {
              uint8_t out[6];
@@ -84,14 +86,7 @@ void register_link_layer(unsigned) {
                  benchmark::DoNotOptimize(out);
              });
          },
-         [](benchmark::State &s) {
-             ether_addr out;
-             over_words(s, macs, [&](const char *w) {
-                 ether_addr *r = ether_aton_r(w, &out);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(out);
-             });
-         });
+         [](benchmark::State &s) { ether_baseline(s, macs); });
 }
 
 }  // namespace
