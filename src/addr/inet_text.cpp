@@ -1,5 +1,7 @@
 #include "addr/inet_text.h"
 
+#include "args/scan.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -118,23 +120,6 @@ bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
 }  // namespace
 
 int parse_ipv6(const char *text, void *out) noexcept {
-    static constexpr int8_t hex[256] = {
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  -1, -1, -1, -1, -1, -1,
-        -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     auto s = reinterpret_cast<const unsigned char *>(text);
     uint8_t a[16] = {};
     int n = 0;        // bytes stored
@@ -145,10 +130,10 @@ int parse_ipv6(const char *text, void *out) noexcept {
     int digits = 0;
     for (;;) {
         const unsigned c = *s++;
-        const int d = hex[c];
-        if (d >= 0) {
+        const unsigned d = digit_value[c];
+        if (d < 16) {
             if (digits == 4) return 0;
-            value = value << 4 | unsigned(d);
+            value = value << 4 | d;
             ++digits;
             continue;
         }
