@@ -124,7 +124,7 @@ const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
     if (!loaded) load();
     const char *n = indexed ? kestova::names::index_by_id(lookup, entries, id)
                             : kestova::names::walk_by_id(table_name_buckets.data(), id);
-    return n != nullptr ? n : kestova::names::put_format(buf, len, "%u", unsigned(id));
+    return n != nullptr ? n : kestova::names::put_decimal(buf, len, id);
 }
 
 }  // extern "C"

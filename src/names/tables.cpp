@@ -13,6 +13,7 @@
 
 namespace {
 
+using kestova::names::put_decimal;
 using kestova::names::put_format;
 
 constexpr int table_size = 256;
@@ -92,7 +93,7 @@ int name_to_number(const family &f, uint32_t *id, const char *name) noexcept {
 }
 
 const char *number_to_name(const family &f, int id, char *buf, int len) noexcept {
-    if (id < 0 || id >= table_size) return put_format(buf, len, "%d", id);
+    if (id < 0 || id >= table_size) return put_decimal(buf, len, id);
     name_table &t = f.table;
     // A present entry answers without the file, so a built-in name shows
     // until some conversion has needed the file.
@@ -101,7 +102,7 @@ const char *number_to_name(const family &f, int id, char *buf, int len) noexcept
         load(f);
         if (const char *n = t.names[size_t(id)]) return n;
     }
-    return f.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_format(buf, len, "%d", id);
+    return f.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
 }
 
 }  // namespace
