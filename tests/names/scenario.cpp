@@ -18,7 +18,10 @@ namespace kestova_test {
 namespace {
 
 constexpr int skip_status = 77;
-constexpr const char scratch[] = "/tmp";
+// A directory of the machine's /tmp made for one scenario; inside the
+// scenario a tmpfs covers it, so the rest of /tmp (and a build tree there)
+// stays as it is.
+std::string scratch;
 bool in_private_namespace = false;
 
 [[noreturn]] void skip(const std::string &why) {
@@ -34,7 +37,7 @@ std::string parent_of(const std::string &dir) { return dir.substr(0, dir.rfind('
 // Shows a fresh tmpfs at dir that still presents every entry dir had, as
 // symbolic links to a view of the old dir kept under the scratch tmpfs.
 void shadow_directory(const std::string &dir, int serial) {
-    std::string keep = std::string(scratch) + "/shadowed" + std::to_string(serial);
+    std::string keep = scratch + "/shadowed" + std::to_string(serial);
     if (mkdir(keep.c_str(), 0755) != 0) skip("mkdir " + keep);
     if (mount(dir.c_str(), keep.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
         skip("bind " + dir);
@@ -73,7 +76,8 @@ std::string conf_dir() {
 void enter_private_namespace(const file_set &files) {
     if (unshare(CLONE_NEWNS) != 0) skip("unshare");
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) skip("make / private");
-    if (mount("kestova-test", scratch, "tmpfs", 0, "mode=0755") != 0) skip("tmpfs on /tmp");
+    if (mount("kestova-test", scratch.c_str(), "tmpfs", 0, "mode=0755") != 0)
+        skip("tmpfs on " + scratch);
     std::string conf = conf_dir();
     std::string conf_parent = parent_of(conf);
     shadow_directory("/etc", 0);
@@ -114,10 +118,17 @@ void remove_file(const std::string &name) {
 
 scenario_result run_scenario(const file_set &files, const std::function<void()> &body) {
     scenario_result r;
+    char dir[] = "/tmp/kestova-scenario-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        perror("mkdtemp");
+        abort();
+    }
+    scratch = dir;
     r.child = run_in_child([&] {
         enter_private_namespace(files);
         body();
     });
+    rmdir(dir);
     if (r.child.exited && r.child.status == skip_status) {
         r.skipped = true;
         r.why = r.child.err;

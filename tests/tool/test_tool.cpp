@@ -673,8 +673,6 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
 // and the lines after a malformed one do not read, a routing table keeps
 // its built-in name.
 TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
-    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
-        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
     const kestova_test::file_set files = {{"rt_protos", lossy_protos},
                                           {"rt_tables", lossy_tables}};
     KESTOVA_SCENARIO(protos, files, [] {
@@ -703,9 +701,6 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
 }
 
 TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
-    // The scenarios put a tmpfs of their own on /tmp.
-    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
-        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
     const kestova_test::file_set files = {{"rt_protos", "11 myzebra\njustaword\n"}};
     const std::string protos = std::string(KESTOVA_CONFDIR) + "/rt_protos";
     KESTOVA_SCENARIO(route, files, [] {
