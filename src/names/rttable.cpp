@@ -99,7 +99,8 @@ void load() noexcept {
     // for each byte of a file of typical lines, more for short lines, whose
     // rest comes from malloc.
     struct stat st;
-    if (stat(rt_tables_path, &st) == 0 && st.st_size >= 256 * 1024) {
+    if (stat(rt_tables_path, &st) == 0 && st.st_size >= 256 * 1024 &&
+        uintmax_t(st.st_size) <= SIZE_MAX / 4) {
         kestova::names::reserve_pool(&pool, size_t(st.st_size) * 3);
         entries.pool = &pool;
     }

@@ -79,8 +79,8 @@ inline void commit_entry(entry_list *list) noexcept { ++list->heap_count; }
 // walk by number finds.  A slot holds 8 bits of the key's hash and the
 // ordinal plus one (0: empty).
 struct table_index {
-    uint32_t *names;
-    uint32_t *ids;
+    uint32_t *names;  // the block of both tables (from the list's pool or malloc)
+    uint32_t *ids;    // inside the names block
     uint32_t slots;  // of each table
 };
 
