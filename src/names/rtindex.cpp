@@ -91,7 +91,7 @@ table_name_entry *reserve_entry(entry_list *list) noexcept {
     }
     void *block = take_block(list->pool, entry_list::chunk_entries * sizeof(table_name_entry));
     if (block == nullptr) return nullptr;
-    // malloc's block holds the entries (an implicit-lifetime type).
+    // The block holds the entries (an implicit-lifetime type).
     list->chunks[chunk] = static_cast<table_name_entry *>(block);
     return list->chunks[chunk];
 }
@@ -155,10 +155,12 @@ bool build_table_index(table_index *index, const entry_list &list) noexcept {
     if (n > index_max_entries) return false;
     // At most 60% full: probes end soon at an empty slot.
     const uint32_t slots = uint32_t(n + n * 2 / 3 + 2);
-    // Both tables in one block.
-    auto *names = static_cast<uint32_t *>(take_block(list.pool, 2 * size_t(slots) * sizeof(uint32_t)));
+    // Both tables in one block, cleared here: a pool's pages are mapped
+    // ahead already, and a block of malloc may be used memory.
+    const size_t bytes = 2 * size_t(slots) * sizeof(uint32_t);
+    auto *names = static_cast<uint32_t *>(take_block(list.pool, bytes));
     if (names == nullptr) return false;
-    memset(names, 0, 2 * size_t(slots) * sizeof(uint32_t));
+    memset(names, 0, bytes);
     uint32_t *ids = names + slots;
     // The tables outgrow the caches of a large file: the hashes are worked
     // out a few entries ahead and their slots fetched meanwhile.

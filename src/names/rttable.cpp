@@ -95,9 +95,10 @@ constinit kestova::names::block_pool pool{nullptr, 0, nullptr};
 
 void load() noexcept {
     loaded = true;
-    // A large file's entries, names and index in one pool: about 2.5 bytes
-    // for each byte of a file of typical lines, more for short lines, whose
-    // rest comes from malloc.
+    // A large file's entries, names and index from one pool, so that its
+    // fresh pages cost few faults.  Typical lines need about 2.5 bytes for
+    // each byte of the file; shorter ones more, and what does not fit comes
+    // from malloc.
     struct stat st;
     if (stat(rt_tables_path, &st) == 0 && st.st_size >= 256 * 1024 &&
         uintmax_t(st.st_size) <= SIZE_MAX / 4) {
