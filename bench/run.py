@@ -94,8 +94,11 @@ def run_mode(args, mode, round_no, reps, out_dir):
     if done.returncode != 0:
         sys.stderr.write(done.stderr)
         sys.exit("%s failed with status %d" % (" ".join(cmd), done.returncode))
+    # With a filter that matches none of the mode's benchmarks the driver
+    # writes an empty file: the mode adds nothing.
     with open(out) as f:
-        return json.load(f)
+        text = f.read()
+    return json.loads(text) if text.strip() else {"benchmarks": []}
 
 
 def medians(results):

@@ -1,9 +1,65 @@
 #include "names/rttable.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace kestova::names {
+
+namespace {
+
+constexpr uintptr_t huge_page_size = uintptr_t(2) << 20;
+
+uintptr_t round_up(uintptr_t a, uintptr_t to) noexcept { return (a + to - 1) & ~(to - 1); }
+
+// Fresh pages cost a fault each when first touched, and a fault costs
+// microseconds on some virtual machines: the pool's pages are mapped ahead
+// of use, a window at a time, in one call each.  Only a hint; kernels
+// without MADV_POPULATE_WRITE (before 5.14) refuse it and the faults happen.
+constexpr size_t populate_window = 256 * 1024;
+
+void populate(char *from, char *to) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    madvise(from, size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
+
+}  // namespace
+
+void reserve_pool(block_pool *pool, size_t size) noexcept {
+    // Room to start at a huge page boundary: the pool's memory comes in
+    // huge pages where the kernel has them for the asking, a single fault
+    // for 512 small ones.  Untouched pages of the pool cost no memory.
+    size = round_up(size, huge_page_size);
+    void *block = malloc(size + huge_page_size);
+    if (block == nullptr) return;
+    const uintptr_t a = round_up(uintptr_t(block), huge_page_size);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(a), size, MADV_HUGEPAGE);
+#endif
+    char *start = reinterpret_cast<char *>(a);
+    *pool = {start, size, start};
+}
+
+void *take_block(block_pool *pool, size_t size) noexcept {
+    size = round_up(size, alignof(std::max_align_t));
+    if (pool == nullptr || pool->left < size) return malloc(size);
+    char *block = pool->next;
+    pool->next += size;
+    pool->left -= size;
+    // The pool's size is a multiple of the window: this never maps past
+    // its end.
+    if (pool->next > pool->mapped) {
+        char *to = pool->mapped + round_up(size_t(pool->next - pool->mapped), populate_window);
+        populate(pool->mapped, to);
+        pool->mapped = to;
+    }
+    return block;
+}
 
 bool walk_by_name(const table_name_entry *const *buckets, const char *name,
                   table_match *out) noexcept {
@@ -33,9 +89,9 @@ table_name_entry *reserve_entry(entry_list *list) noexcept {
         list->chunks = static_cast<table_name_entry **>(grown);
         list->chunk_capacity = capacity;
     }
-    void *block = malloc(entry_list::chunk_entries * sizeof(table_name_entry));
+    void *block = take_block(list->pool, entry_list::chunk_entries * sizeof(table_name_entry));
     if (block == nullptr) return nullptr;
-    // malloc's block holds the entries (an implicit-lifetime type).
+    // The block holds the entries (an implicit-lifetime type).
     list->chunks[chunk] = static_cast<table_name_entry *>(block);
     return list->chunks[chunk];
 }
@@ -99,13 +155,13 @@ bool build_table_index(table_index *index, const entry_list &list) noexcept {
     if (n > index_max_entries) return false;
     // At most 60% full: probes end soon at an empty slot.
     const uint32_t slots = uint32_t(n + n * 2 / 3 + 2);
-    auto *names = static_cast<uint32_t *>(calloc(slots, sizeof(uint32_t)));
-    auto *ids = static_cast<uint32_t *>(calloc(slots, sizeof(uint32_t)));
-    if (names == nullptr || ids == nullptr) {
-        free(names);
-        free(ids);
-        return false;
-    }
+    // Both tables in one block, cleared here: a pool's pages are mapped
+    // ahead already, and a block of malloc may be used memory.
+    const size_t bytes = 2 * size_t(slots) * sizeof(uint32_t);
+    auto *names = static_cast<uint32_t *>(take_block(list.pool, bytes));
+    if (names == nullptr) return false;
+    memset(names, 0, bytes);
+    uint32_t *ids = names + slots;
     // The tables outgrow the caches of a large file: the hashes are worked
     // out a few entries ahead and their slots fetched meanwhile.
     constexpr uint32_t ahead = 16;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,7 +63,7 @@ constexpr size_t name_block_size = 64 * 1024;  // more than any name piece
 
 char *copy_name(const char *name, size_t len) noexcept {
     if (names.left <= len) {
-        void *block = malloc(name_block_size);
+        void *block = kestova::names::take_block(entries.pool, name_block_size);
         if (block == nullptr) return nullptr;
         names = {static_cast<char *>(block), name_block_size};
     }
@@ -90,8 +91,20 @@ void add_entry(void *, int32_t number, const char *name, size_t len) noexcept {
     kestova::names::commit_entry(&entries);
 }
 
+constinit kestova::names::block_pool pool{nullptr, 0, nullptr};
+
 void load() noexcept {
     loaded = true;
+    // A large file's entries, names and index from one pool, so that its
+    // fresh pages cost few faults.  Typical lines need about 2.5 bytes for
+    // each byte of the file; shorter ones more, and what does not fit comes
+    // from malloc.
+    struct stat st;
+    if (stat(rt_tables_path, &st) == 0 && st.st_size >= 256 * 1024 &&
+        uintmax_t(st.st_size) <= SIZE_MAX / 4) {
+        kestova::names::reserve_pool(&pool, size_t(st.st_size) * 3);
+        entries.pool = &pool;
+    }
     kestova::names::read_name_database(rt_tables_path, add_entry, nullptr);
     indexed = kestova::names::build_table_index(&lookup, entries);
 }

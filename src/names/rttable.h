@@ -32,6 +32,23 @@ struct table_match {
 [[gnu::visibility("hidden")]] const char *walk_by_id(const table_name_entry *const *buckets,
                                                      uint32_t id) noexcept;
 
+// Memory that lives as long as the process, handed out front to back from
+// one large block (a large file's load needs megabytes of it), or from
+// malloc when the block is used up or there is none.
+struct block_pool {
+    char *next;
+    size_t left;
+    char *mapped;  // end of the pages mapped ahead
+};
+
+// Sets up the pool with room for about size bytes; without memory the
+// pool stays empty and every block comes from malloc.
+[[gnu::visibility("hidden")]] void reserve_pool(block_pool *pool, size_t size) noexcept;
+
+// size bytes for good (aligned for any entry) or null when memory is
+// short; from pool when it has room (pool may be null).
+[[gnu::visibility("hidden")]] void *take_block(block_pool *pool, size_t size) noexcept;
+
 // Every entry by its ordinal, the order in which they were put at the head
 // of their buckets: first `fixed` (static), then entries of the heap kept
 // in chunks of a fixed count, so that a 32-bit ordinal finds its entry.
@@ -42,6 +59,7 @@ struct entry_list {
     table_name_entry **chunks;
     size_t chunk_capacity;
     size_t heap_count;
+    block_pool *pool = nullptr;  // of the chunks and the index, if any
 
     size_t count() const noexcept { return fixed_count + heap_count; }
     const table_name_entry &at(size_t ordinal) const noexcept {
@@ -61,8 +79,8 @@ inline void commit_entry(entry_list *list) noexcept { ++list->heap_count; }
 // walk by number finds.  A slot holds 8 bits of the key's hash and the
 // ordinal plus one (0: empty).
 struct table_index {
-    uint32_t *names;
-    uint32_t *ids;
+    uint32_t *names;  // the block of both tables (from the list's pool or malloc)
+    uint32_t *ids;    // inside the names block
     uint32_t slots;  // of each table
 };
 

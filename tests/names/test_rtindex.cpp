@@ -61,8 +61,7 @@ void expect_index_matches_walk(const table_under_test &t, const std::set<std::st
     }
     for (uint32_t id : ids)
         EXPECT_EQ(index_by_id(ix, t.list, id), walk_by_id(t.buckets, id)) << id;
-    free(ix.names);
-    free(ix.ids);
+    free(ix.names);  // both tables
 }
 
 TEST(TableIndex, MatchesTheWalksWithManyDuplicates) {

@@ -152,20 +152,23 @@ TEST(RoutingTables, LongNamesRoundTrip) {
 
 // A generated file with many duplicate names and numbers: every answer is
 // the one the rules give, worked out here from the lines alone.
-TEST(RoutingTables, GeneratedFileFollowsTheRules) {
-    std::mt19937 rng(99);
+// Short lines: small decimal numbers only.
+void expect_generated_file_follows_the_rules(unsigned seed, int count, bool short_lines) {
+    std::mt19937 rng(seed);
     struct line {
         uint32_t id;
         std::string name;
     };
     std::vector<line> lines{{253, "default"}, {254, "main"}, {255, "local"}};
     std::string file = "# generated\n";
-    for (int i = 0; i < 5000; ++i) {
-        uint32_t id = rng() % 3 == 0 ? rng() % 0x80000000u : (rng() % 30) * 256 + rng() % 6 + 250;
+    for (int i = 0; i < count; ++i) {
+        uint32_t id = rng() % 3 == 0 && !short_lines ? rng() % 0x80000000u
+                                                     : (rng() % 30) * 256 + rng() % 6 + 250;
         std::string name = rng() % 40 == 0 ? "main" : "t" + std::to_string(rng() % 700);
         lines.push_back({id, name});
         char buf[64];
-        snprintf(buf, sizeof buf, rng() % 2 ? "%u %s\n" : "0x%x\t%s # c\n", id, name.c_str());
+        snprintf(buf, sizeof buf, rng() % 2 || short_lines ? "%u %s\n" : "0x%x\t%s # c\n", id,
+                 name.c_str());
         file += buf;
     }
     // The rules: by name, buckets 0..255, and within one the latest line
@@ -189,6 +192,17 @@ TEST(RoutingTables, GeneratedFileFollowsTheRules) {
     steps.push_back(to_number(rtnl_rttable_a2n, "t700", "-1"));
     KESTOVA_STEPS(r, {{"rt_tables", file}}, steps);
     EXPECT_EQ(r.child.err, "");
+}
+
+TEST(RoutingTables, GeneratedFileFollowsTheRules) {
+    expect_generated_file_follows_the_rules(99, 5000, false);
+}
+
+// Large enough that the load takes its memory from one pool sized from the
+// file, with lines short enough that the pool runs out and the rest comes
+// from malloc.
+TEST(RoutingTables, LargeGeneratedFileFollowsTheRules) {
+    expect_generated_file_follows_the_rules(7, 60000, true);
 }
 
 }  // namespace
