@@ -9,8 +9,6 @@
 
 #include "fuzz_support.h"
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -25,26 +23,13 @@ struct expected {
     uint64_t u64;
 };
 
-bool has_minus(const char *text) {
-    while (isspace(static_cast<unsigned char>(*text))) ++text;
-    return *text == '-';
-}
-
 expected host(const char *text, int base) {
     expected e{};
+    const char *stop;
+    e.u32 = kestova_fuzz::strtoul32(text, &stop, base);
+    e.whole = *text != '\0' && stop != text && *stop == '\0';
+
     char *end;
-
-    errno = 0;
-    unsigned long h = strtoul(text, &end, base);
-    bool range = errno == ERANGE;
-    e.whole = *text != '\0' && end != text && *end == '\0';
-    bool neg = has_minus(text);
-    unsigned long magnitude = neg ? 0 - h : h;
-    if (range || magnitude > UINT32_MAX)
-        e.u32 = UINT32_MAX;
-    else
-        e.u32 = neg ? uint32_t(0u - uint32_t(magnitude)) : uint32_t(magnitude);
-
     long s = strtol(text, &end, base);
     e.s32 = s < INT32_MIN ? INT32_MIN : s > INT32_MAX ? INT32_MAX : int32_t(s);
 

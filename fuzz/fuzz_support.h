@@ -5,6 +5,8 @@
 // the call is told, so that AddressSanitizer sees a one-byte overrun.
 #pragma once
 
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,5 +62,23 @@ public:
     }
     heap_text(const char *text) : heap_text(reinterpret_cast<const uint8_t *>(text), strlen(text)) {}
 };
+
+// The host's strtoul (64-bit long) turned into what a C library with a
+// 32-bit unsigned long returns: the same syntax and end, a magnitude above
+// 4294967295 saturated whatever the sign, "-" negating modulo 2^32.  base
+// must be 0 or 2..36.
+inline uint32_t strtoul32(const char *text, const char **end, int base) {
+    char *stop;
+    errno = 0;
+    unsigned long h = strtoul(text, &stop, base);
+    bool range = errno == ERANGE;
+    *end = stop;
+    const char *s = text;
+    while (isspace(static_cast<unsigned char>(*s))) ++s;
+    bool neg = *s == '-';
+    unsigned long magnitude = neg ? 0 - h : h;
+    if (range || magnitude > UINT32_MAX) return UINT32_MAX;
+    return neg ? uint32_t(0u - uint32_t(magnitude)) : uint32_t(magnitude);
+}
 
 }  // namespace kestova_fuzz
