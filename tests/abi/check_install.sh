@@ -18,7 +18,10 @@ libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1
 [ -f "$prefix/include/kestova.h" ] || { echo "header not installed"; exit 1; }
 
 expected="$tmp/expected"
-"$build/examples/typical_request" > "$expected"
+# The client's output and exit status, from the build tree, are what the
+# installed copies must give too.
+run() { "$@" > "$tmp/out" && echo "status 0" >> "$tmp/out" || echo "status $?" >> "$tmp/out"; cat "$tmp/out"; }
+run "$build/examples/typical_request" > "$expected"
 
 # pkg-config, C only.
 PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -27,7 +30,7 @@ export PKG_CONFIG_PATH
 # shellcheck disable=SC2046
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-pc" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs kestova)
-LD_LIBRARY_PATH=$libdir "$tmp/client-pc" > "$tmp/out-pc"
+LD_LIBRARY_PATH=$libdir run "$tmp/client-pc" > "$tmp/out-pc"
 cmp "$expected" "$tmp/out-pc"
 # It really ran against the installed copy.
 LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
@@ -37,6 +40,6 @@ LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0"
 CC=$cc "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
   -DCMAKE_PREFIX_PATH="$prefix" > "$tmp/consumer.log"
 "$cmake" --build "$tmp/consumer" >> "$tmp/consumer.log"
-LD_LIBRARY_PATH=$libdir "$tmp/consumer/typical_request" > "$tmp/out-cmake"
+LD_LIBRARY_PATH=$libdir run "$tmp/consumer/typical_request" > "$tmp/out-cmake"
 cmp "$expected" "$tmp/out-cmake"
 echo "install, pkg-config and find_package checks passed"
