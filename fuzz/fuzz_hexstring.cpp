@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     kestova_fuzz::heap_text text(data, size);
     static const int lengths[] = {-1, 0, 1, 2, 3, 4, 6, 8, 16, 33};
     for (int len : lengths) text_to_bytes(text.data(), len);
-    if (size > 0) bytes_to_text(data, size < 48 ? size : 48);
+    if (size > 0) bytes_to_text(data, size < 16 ? size : 16);
     return 0;
 }

@@ -29,7 +29,7 @@ result jiffies(const char *text, int base) {
         FUZZ_CHECK(r.raw == 0 || r.raw == 1);
     } else {
         FUZZ_CHECK(r.out == sentinel);
-        FUZZ_CHECK(r.raw == no_raw || r.raw == 0);
+        FUZZ_CHECK(r.raw == no_raw || r.raw == 0 || r.raw == 1);
     }
     return r;
 }

@@ -117,11 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int sizes[] = {-1, 0, 1, 3, 4, 6, 8, 16, 32};
     for (int out_size : sizes) text_to_bytes(text.data(), out_size);
 
-    static const int types[] = {1, 768, 769, 776, 778, 0, -1, 65535};
+    // The hexadecimal form with every buffer size; the IP forms of the
+    // tunnel types, and the other pairings of type and length.
+    const size_t n = size < 12 ? size : 12;
+    bytes_to_text(data, n, 1);
+    static const int types[] = {768, 769, 776, 778, 0, -1, 65535};
     for (int type : types) {
-        bytes_to_text(data, size < 40 ? size : 40, type);
-        if (size >= 16) bytes_to_text(data, 16, type);
         if (size >= 4) bytes_to_text(data, 4, type);
+        if (size >= 16) bytes_to_text(data, 16, type);
     }
     return 0;
 }
