@@ -141,11 +141,17 @@ KESTOVA_API int get_s8(int8_t *out, const char *text, int base) KESTOVA_NOEXCEPT
  * ------------------------------------------------------------------------ */
 
 /* hexstring_a2n: colon-separated hex bytes ("aa:b::0c") into out_len
- * bytes of out.  Returns out, or NULL when a component holds a non-hex
- * byte or exceeds 255. */
+ * bytes of out.  A component is any number of hex digits of either case
+ * (none: 0) whose value is at most 255; components past out_len are still
+ * checked, and the bytes left over are zero-filled.  Returns out, or NULL
+ * when a component holds another byte or exceeds 255 (the bytes of the
+ * components before it are stored, the rest of out is not written). */
 KESTOVA_API uint8_t *hexstring_a2n(const char *text, uint8_t *out, int out_len) KESTOVA_NOEXCEPT;
 /* hexstring_n2a: in_len bytes as "%02x" pairs joined by ':' into out
- * (3 * in_len bytes hold it all).  Always returns out. */
+ * (3 * in_len bytes hold it all).  A smaller buffer holds the first
+ * out_size / 3 pairs, with no colon at the end.  With in_len <= 0 or
+ * out_size < 3 the text is empty.  Never writes past out_size (nothing at
+ * all when out_size <= 0); always returns out. */
 KESTOVA_API char *hexstring_n2a(const uint8_t *in_bytes, int in_len, char *out, int out_size) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -155,14 +161,25 @@ KESTOVA_API char *hexstring_n2a(const uint8_t *in_bytes, int in_len, char *out, 
 /* Physical lines read by getcmdline so far; callers may reset it. */
 extern KESTOVA_API int cmdlineno;
 
-/* getcmdline: one logical line (comment cut, backslash-newline joined)
- * into *line, on the getline contract.  Returns a negative value at end of
- * input, -1 when memory runs out ("Out of memory\n" on stderr, *line NULL,
- * *size 0), otherwise the bytes read less 2 per join. */
+/* getcmdline: one logical line into *line, on the getline contract: a
+ * '#' ends the physical line's text (its newline too), and a line whose
+ * text ends in backslash-newline is joined to the next one without them.
+ * Adds 1 to cmdlineno per physical line read.  Returns the bytes read less
+ * 2 per backslash-newline removed (comments included); after a join *size
+ * is the text's length + 1.
+ * When no line follows a backslash-newline, the text so far, without that
+ * pair, is the logical line at the end of input; a read error there is
+ * returned as at the first line (-1, the caller's block kept).
+ * Returns a negative value and writes nothing to stderr when the first
+ * read fails (end of input, read error).  When memory runs out while
+ * joining: "Out of memory\n" on stderr, the block is freed, *line NULL,
+ * *size 0, returns -1. */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
-/* makeargs: splits line in place on " \t\r\n" (uses strtok) into at most
- * max_words - 1 words followed by NULL; returns their count.  A line with
- * more words prints "Too many arguments to command\n" and calls exit(1). */
+/* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
+ * strtok sequence of the caller) into at most max_words - 1 words followed
+ * by NULL; returns their count.  A line with more words prints "Too many
+ * arguments to command\n" and calls exit(1).  With max_words below 1 no
+ * slot is written. */
 KESTOVA_API int makeargs(char *line, char *words[], int max_words) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -175,9 +192,12 @@ extern KESTOVA_API int __velmarch_hz_internal;
 /* Storage for the tools; the library never touches it. */
 extern KESTOVA_API int __velmarch_user_hz_internal;
 
-/* __get_hz: the kernel clock rate from "HZ", else from the psched file
- * ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or /proc/net/psched), else
- * 100.  Never 0; looked up anew on every call. */
+/* __get_hz: the kernel clock rate from "HZ" (strtol in base 10 with a
+ * 32-bit long, negative values passed on, 0 giving 100), else from the
+ * psched file ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or
+ * /proc/net/psched, a path cut to 1022 bytes), else 100.  A source that is
+ * there but unusable gives 100 without a look at the next one.  Never 0;
+ * looked up anew on every call; leaves errno alone on the "HZ" path. */
 KESTOVA_API int __get_hz(void) KESTOVA_NOEXCEPT;
 /* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails). */
 KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
@@ -186,13 +206,25 @@ KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
  * Time values
  * ------------------------------------------------------------------------ */
 
-/* get_jiffies: a number (strtod when the word holds '.', else unsigned
- * 32-bit in base) with an optional unit (s/sec/secs, ms..., us..., ns...,
- * j/hz/jiffies, any case) into whole clock ticks, rounded up.  *raw is 1
- * for a bare number, 0 when a unit word follows.  Looks the rate up once
- * when __velmarch_hz_internal is 0. */
+/* get_jiffies: a number (strtod when the word holds '.', then refused when
+ * negative; else unsigned 32-bit in base, "-5" being 4294967291) directly
+ * followed by an optional unit word (s/sec/secs, ms/msec/msecs,
+ * us/usec/usecs, ns/nsec/nsecs, j/hz/jiffies, any case) into whole clock
+ * ticks, rounded up.  Seconds are value * rate, the others value * (rate /
+ * 1000.0) and so on, in double precision.  *raw is set to 1 for a bare
+ * number, 0 when a unit word follows (also when it is no unit word); it is
+ * not written when the word holds no number or a negative decimal one.
+ * Looks the rate up (__get_hz) when __velmarch_hz_internal is 0 and stores
+ * it there; otherwise does no I/O and allocates nothing.
+ * Returns 0 and writes *out, or -1 when the word holds no number, the unit
+ * word is unknown, or the tick count is not in 0..4294967295: a value above
+ * it (infinity included) and the negative value of a negative rate are
+ * refused, not cut. */
 KESTOVA_API int get_jiffies(unsigned int *out, const char *text, int base, int *raw) KESTOVA_NOEXCEPT;
-/* print_timestamp: "Timestamp: <asctime text> <usec> usec\n"; returns 0. */
+/* print_timestamp: "Timestamp: <asctime text> <usec> usec\n" for the
+ * current local time, the newline of asctime's static buffer removed in
+ * that buffer.  An unreadable clock gives the epoch and 0 usec; a time the
+ * C library cannot format gives an empty date.  Returns 0. */
 KESTOVA_API int print_timestamp(FILE *stream) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------

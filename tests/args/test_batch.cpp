@@ -1,0 +1,224 @@
+#include <kestova.h>
+
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A stream holding `text`, read from its start.
+FILE *stream_of(const std::string &text) {
+    FILE *f = tmpfile();
+    if (f == nullptr) abort();
+    fwrite(text.data(), 1, text.size(), f);
+    rewind(f);
+    return f;
+}
+
+struct logical {
+    ssize_t result;
+    std::string text;
+    int lines;  // physical lines this call added to cmdlineno
+};
+
+struct batch_row {
+    const char *name;
+    std::string input;
+    std::vector<logical> expected;  // then end of input
+};
+
+TEST(Getcmdline, Table) {
+    const batch_row rows[] = {
+        {"empty input", "", {}},
+        {"comment cut", "a b # c\n", {{8, "a b ", 1}}},
+        {"comment only", "# note\n", {{7, "", 1}}},
+        {"empty line", "\n", {{1, "\n", 1}}},
+        {"no newline at end", "abc", {{3, "abc", 1}}},
+        {"join", "abc\\\ndef\n", {{7, "abcdef\n", 2}}},
+        {"two joins", "a \\\n b \\\nc\n", {{7, "a  b c\n", 3}}},
+        {"comment before backslash", "x # note \\\n", {{11, "x ", 1}}},
+        {"comment in continuation", "a \\\nb # c\n", {{8, "a b ", 2}}},
+        {"backslash at end of input", "abc\\", {{4, "abc\\", 1}}},
+        {"backslash, CR, LF", "a\\\r\nb\n", {{4, "a\\\r\n", 1}, {2, "b\n", 1}}},
+        {"hash in the middle of a word", "ab#cd\n", {{6, "ab", 1}}},
+        // The first line's pair is cut, leaving "a\"; the empty line after
+        // it makes a new pair at the join, which continues again.
+        {"backslash left at the join", "a\\\\\n\nb\n", {{3, "ab\n", 3}}},
+        {"lines in turn", "one\ntwo \\\nthree\n\nlast",
+         {{4, "one\n", 1}, {10, "two three\n", 2}, {1, "\n", 1}, {4, "last", 1}}},
+        // Input ending right after a continuation: the text read so far is
+        // the logical line, without its backslash and newline.
+        {"end of input after continuation", "abc\\\n", {{3, "abc", 1}}},
+        {"end of input after two continuations", "a\\\nb\\\n", {{2, "ab", 2}}},
+        {"backslash alone, then end", "\\\n", {{0, "", 1}}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        FILE *f = stream_of(r.input);
+        char *line = nullptr;
+        size_t size = 0;
+        cmdlineno = 5;
+        int before = cmdlineno;
+        for (const auto &e : r.expected) {
+            ssize_t got = getcmdline(&line, &size, f);
+            ASSERT_EQ(got, e.result);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(std::string(line), e.text);
+            EXPECT_LT(strlen(line), size);
+            EXPECT_EQ(cmdlineno - before, e.lines);
+            before = cmdlineno;
+        }
+        EXPECT_LT(getcmdline(&line, &size, f), 0);
+        EXPECT_EQ(cmdlineno, before) << "end of input counts no line";
+        free(line);
+        fclose(f);
+    }
+}
+
+TEST(Getcmdline, JoinedBufferIsExactlyTheText) {
+    FILE *f = stream_of("first part \\\nsecond \\\nthird\n");
+    // A caller block much larger than the text: the join resizes it to
+    // fit.
+    size_t size = 4096;
+    char *line = static_cast<char *>(malloc(size));
+    ASSERT_EQ(getcmdline(&line, &size, f), 24);
+    EXPECT_STREQ(line, "first part second third\n");
+    EXPECT_EQ(size, strlen(line) + 1);
+    free(line);
+    fclose(f);
+}
+
+TEST(Getcmdline, LongLinesAndManyJoins) {
+    std::string input, expected;
+    for (int i = 0; i < 200; ++i) {
+        std::string part(i * 7 % 300, char('a' + i % 26));
+        input += part + "\\\n";
+        expected += part;
+    }
+    input += "end\n";
+    expected += "end\n";
+    FILE *f = stream_of(input);
+    char *line = nullptr;
+    size_t size = 0;
+    cmdlineno = 0;
+    ASSERT_EQ(getcmdline(&line, &size, f), ssize_t(expected.size()));
+    EXPECT_EQ(std::string(line), expected);
+    EXPECT_EQ(cmdlineno, 201);
+    free(line);
+    fclose(f);
+}
+
+// A stream whose first read gives `first` and whose later reads fail with
+// EIO.
+struct failing_source {
+    const char *first;
+    bool done = false;
+};
+
+ssize_t failing_read(void *cookie, char *buf, size_t size) {
+    auto *s = static_cast<failing_source *>(cookie);
+    if (s->done) {
+        errno = EIO;
+        return -1;
+    }
+    s->done = true;
+    size_t n = strlen(s->first);
+    if (n > size) abort();
+    memcpy(buf, s->first, n);
+    return ssize_t(n);
+}
+
+TEST(Getcmdline, ReadErrorAfterContinuationIsAReadError) {
+    failing_source src{"abc \\\n"};
+    cookie_io_functions_t io = {failing_read, nullptr, nullptr, nullptr};
+    FILE *f = fopencookie(&src, "r", io);
+    ASSERT_NE(f, nullptr);
+    char *line = nullptr;
+    size_t size = 0;
+    cmdlineno = 0;
+    auto r = kestova_test::run_in_child([&] {
+        ssize_t got = getcmdline(&line, &size, f);
+        printf("%zd %d %d", got, line != nullptr, cmdlineno);
+        free(line);
+    });
+    EXPECT_EQ(r.out, "-1 1 1");
+    EXPECT_EQ(r.err, "") << "a read error is not reported as lack of memory";
+    fclose(f);
+}
+
+struct args_row {
+    const char *line;
+    int max_words;
+    std::vector<std::string> words;
+};
+
+TEST(Makeargs, Table) {
+    const args_row rows[] = {
+        {"", 4, {}},
+        {" \t\r\n ", 4, {}},
+        {" a\t\tb\r\n", 4, {"a", "b"}},
+        {"x y z", 4, {"x", "y", "z"}},
+        {"ip link show\n", 8, {"ip", "link", "show"}},
+        {"\"a b\" c\\d", 4, {"\"a", "b\"", "c\\d"}},
+        {"", 1, {}},
+        {"one", 2, {"one"}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(::testing::Message() << '"' << r.line << "\" max " << r.max_words);
+        std::string text = r.line;
+        std::vector<char *> words(size_t(r.max_words) + 1, reinterpret_cast<char *>(&text));
+        char *const untouched = words.back();
+        ASSERT_EQ(makeargs(text.data(), words.data(), r.max_words), int(r.words.size()));
+        for (size_t i = 0; i < r.words.size(); ++i) {
+            EXPECT_EQ(std::string(words[i]), r.words[i]);
+            // The words lie inside the caller's line.
+            EXPECT_GE(words[i], text.data());
+            EXPECT_LT(words[i], text.data() + text.size());
+        }
+        EXPECT_EQ(words[r.words.size()], nullptr);
+        EXPECT_EQ(words[size_t(r.max_words)], untouched) << "no slot past max_words";
+    }
+}
+
+TEST(Makeargs, TooManyWordsEndsTheProcess) {
+    const struct {
+        const char *line;
+        int max_words;
+    } rows[] = {{"w x y z", 4}, {"a", 1}, {"a b c d e f", 2}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.line);
+        auto res = kestova_test::run_in_child([&] {
+            char text[64];
+            snprintf(text, sizeof text, "%s", r.line);
+            char *words[8];
+            makeargs(text, words, r.max_words);
+        });
+        EXPECT_FALSE(res.returned);
+        EXPECT_TRUE(res.exited);
+        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.err, "Too many arguments to command\n");
+        EXPECT_EQ(res.out, "");
+    }
+}
+
+TEST(Batch, LinesSplitAsTheyCome) {
+    FILE *f = stream_of("route add \\\n  10.0.0.0/8 # the rest\n\n# only a comment\n");
+    char *line = nullptr;
+    size_t size = 0;
+    std::vector<int> counts;
+    while (getcmdline(&line, &size, f) >= 0) {
+        char *words[8];
+        counts.push_back(makeargs(line, words, 8));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 0, 0}));
+    free(line);
+    fclose(f);
+}
+
+}  // namespace
