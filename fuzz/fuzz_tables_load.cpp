@@ -6,8 +6,7 @@
 //
 // The tables load once per process, so this target is built with the
 // tables' source itself and puts each table back to its state at process
-// start after every input.  KESTOVA_CONFDIR names a directory that each
-// fuzzing process makes for itself and holds open at a fixed descriptor.
+// start after every input.  The files are in confdir.h's directory.
 //
 // A name that a later line replaces is kept for the life of the process,
 // with nothing pointing to it.  The blocks allocated while a table loads
@@ -16,71 +15,31 @@
 // here, so that any other block left behind is a leak.
 #include "names/tables.cpp"
 
+#include "alloc_follow.h"
+#include "confdir.h"
 #include "dbline_model.h"
-
-#include <fcntl.h>
-#include <sanitizer/allocator_interface.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr size_t max_followed = 1 << 16;
-void *followed[max_followed];
-size_t followed_count = 0;
-bool following = false;
-
-void on_malloc(const volatile void *p, size_t) {
-    if (following) {
-        if (followed_count == max_followed) abort();
-        followed[followed_count++] = const_cast<void *>(p);
-    }
-}
-
-void on_free(const volatile void *p) {
-    if (!following) return;
-    for (size_t i = 0; i < followed_count; ++i)
-        if (followed[i] == p) followed[i] = nullptr;
-}
-
-constexpr int confdir_fd = 1000;
-// In memory where there is a tmpfs: a file system that writes the file
-// back on every rewrite would set the pace.
-char confdir_path[] = "/dev/shm/kestova-fuzz-tables-XXXXXX";
-char confdir_fallback[] = "/tmp/kestova-fuzz-tables-XXXXXX";
-const char *confdir = nullptr;
+using kestova_fuzz::alloc_follow;
 
 struct subject {
     const family &f;
     name_table &table;
-    const char *file;
     int (*a2n)(uint32_t *, const char *) noexcept;
     const char *(*n2a)(int, char *, int) noexcept;
     name_table initial;
 };
 
 subject subjects[] = {
-    {dsfield, dsfield_names, "rt_dsfield", rtnl_dsfield_a2n, rtnl_dsfield_n2a, {}},
-    {realm, realm_names, "rt_realms", rtnl_rtrealm_a2n, rtnl_rtrealm_n2a, {}},
-    {scope, scope_names, "rt_scopes", rtnl_rtscope_a2n, rtnl_rtscope_n2a, {}},
-    {route_protocol, route_protocol_names, "rt_protos", rtnl_rtprot_a2n, rtnl_rtprot_n2a, {}},
+    {dsfield, dsfield_names, rtnl_dsfield_a2n, rtnl_dsfield_n2a, {}},
+    {realm, realm_names, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a, {}},
+    {scope, scope_names, rtnl_rtscope_a2n, rtnl_rtscope_n2a, {}},
+    {route_protocol, route_protocol_names, rtnl_rtprot_a2n, rtnl_rtprot_n2a, {}},
 };
 
 // The scope load step's own names, seen once with no file present.
 const char *scope_load_names[table_size];
-
-// Every table's file is a link to the one file that holds the input.
-constexpr char input_file[] = "input";
-
-void remove_confdir() {
-    for (const subject &s : subjects) unlinkat(confdir_fd, s.file, 0);
-    unlinkat(confdir_fd, input_file, 0);
-    rmdir(confdir);
-}
-
-void write_file(const char *file, const uint8_t *data, size_t size) {
-    int fd = openat(confdir_fd, file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, data, size) != ssize_t(size) || close(fd) != 0) abort();
-}
 
 bool kept_by_the_library(const subject &s, size_t i, const char *name) {
     return name == s.initial.names[i] || name == scope_load_names[i];
@@ -100,8 +59,8 @@ void reset(subject &s) {
 // must be the replaced ones, by content and number.
 void release_replaced(const subject &s, const char *const *replaced, size_t replaced_count) {
     bool used[4096] = {};
-    for (size_t k = 0; k < followed_count; ++k) {
-        char *p = static_cast<char *>(followed[k]);
+    for (size_t k = 0; k < alloc_follow::count(); ++k) {
+        char *p = static_cast<char *>(alloc_follow::blocks()[k]);
         if (p == nullptr) continue;
         bool in_table = false;
         for (size_t i = 0; i < size_t(table_size); ++i) in_table |= s.table.names[i] == p;
@@ -119,10 +78,9 @@ void check(subject &s, const char *(&want)[table_size], const char *const *repla
            size_t replaced_count) {
     uint32_t id = 77;
     // No name is empty and "" is no number: this only loads the table.
-    followed_count = 0;
-    following = true;
+    alloc_follow::start();
     FUZZ_CHECK(s.a2n(&id, "") == -1 && id == 77);
-    following = false;
+    alloc_follow::stop();
     FUZZ_CHECK(s.table.loaded);
     release_replaced(s, replaced, replaced_count);
 
@@ -154,16 +112,8 @@ void check(subject &s, const char *(&want)[table_size], const char *const *repla
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    confdir = mkdtemp(confdir_path);
-    if (confdir == nullptr) confdir = mkdtemp(confdir_fallback);
-    if (confdir == nullptr) abort();
-    int fd = open(confdir, O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || dup2(fd, confdir_fd) != confdir_fd) abort();
-    close(fd);
-    atexit(remove_confdir);
-    for (const subject &s : subjects)
-        if (symlinkat(input_file, confdir_fd, s.file) != 0) abort();
-    if (__sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) == 0) abort();
+    kestova_fuzz::confdir::make({"rt_dsfield", "rt_realms", "rt_scopes", "rt_protos"});
+    alloc_follow::install();
     for (subject &s : subjects) s.initial = s.table;
     // The scope table's load step with no file there.
     subjects[2].f.table.loaded = false;
@@ -195,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     });
     if (count == sizeof entries / sizeof entries[0]) return 0;  // longer than the model keeps
 
-    write_file(input_file, data, size);
+    kestova_fuzz::confdir::write_input(data, size);
     for (subject &s : subjects) {
         const char *want[table_size];
         for (size_t i = 0; i < size_t(table_size); ++i)
