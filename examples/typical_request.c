@@ -10,30 +10,52 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 
 /* Each show_ function prints one line for its word and returns 0, or
  * returns -1 when the word cannot be read. */
 
 static int show_prefix(char *word) {
-    const char *slash = strchr(word, '/');
-    unsigned int len;
-    if (slash == NULL || get_unsigned(&len, slash + 1, 0) != 0) return -1;
-    printf("prefix %-12s -> length %u\n", word, len);
+    net_prefix prefix;
+    char text[64];
+    const char *address;
+    if (get_prefix_1(&prefix, word, AF_UNSPEC) != 0) return -1;
+    address = rt_addr_n2a(prefix.family, prefix.byte_len, prefix.data, text, sizeof text);
+    printf("prefix %-12s -> family %u, address %s, length %d, length given: %s\n", word,
+           (unsigned)prefix.family, address != NULL ? address : "(unprintable)",
+           prefix.bit_len, (prefix.flags & PREFIX_LEN_GIVEN) ? "yes" : "no");
     return 0;
 }
 
-static int show_number(const char *keyword, const char *word) {
-    unsigned int value;
-    if (get_unsigned(&value, word, 0) != 0) return -1;
-    printf("%-6s %-12s -> %u\n", keyword, word, value);
+/* A route attribute by name or number, printed with the number it stands
+ * for and the name that number prints back as. */
+static void show_named(const char *keyword, const char *word, uint32_t id, const char *name) {
+    printf("%-6s %-12s -> %u (%s)\n", keyword, word, id, name);
+}
+
+static int show_proto(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rtprot_a2n(&id, word) != 0) return -1;
+    show_named("proto", word, id, rtnl_rtprot_n2a((int)id, buf, sizeof buf));
     return 0;
 }
 
-static int show_proto(const char *word) { return show_number("proto", word); }
+static int show_table(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rttable_a2n(&id, word) != 0) return -1;
+    show_named("table", word, id, rtnl_rttable_n2a(id, buf, sizeof buf));
+    return 0;
+}
 
-static int show_table(const char *word) { return show_number("table", word); }
-
-static int show_scope(const char *word) { return show_number("scope", word); }
+static int show_scope(const char *word) {
+    uint32_t id;
+    char buf[16];
+    if (rtnl_rtscope_a2n(&id, word) != 0) return -1;
+    show_named("scope", word, id, rtnl_rtscope_n2a((int)id, buf, sizeof buf));
+    return 0;
+}
 
 int main(int argc, char **argv) {
     static const char *typical[] = {"10.1.0.0/16", "proto", "zebra", "table",

@@ -231,80 +231,158 @@ KESTOVA_API int print_timestamp(FILE *stream) KESTOVA_NOEXCEPT;
  * Address record and parsing
  * ------------------------------------------------------------------------ */
 
-/* mask2bits: the prefix length (0..32) of a contiguous netmask given as a
- * host-order number (first netmask bit most significant), or -1. */
+/* mask2bits: the prefix length (0..32) of a netmask whose 1 bits run
+ * unbroken from the top, or -1.  mask is a host-order number whose most
+ * significant bit is the first bit of the netmask, on every host: a caller
+ * holding the four netmask bytes builds it first byte most significant
+ * (ntohl of an in_addr's s_addr). */
 KESTOVA_API int mask2bits(uint32_t mask) KESTOVA_NOEXCEPT;
-/* get_addr_1: an IPv4 (1 to 4 dotted parts, each in base 0), IPv6 or
- * DECnet address, or "default"/"all"/"any", into *dst (cleared first).
- * Returns 0, or -1 with *dst meaningless. */
+/* get_addr_1: one address word into *dst, which is cleared first.  family
+ * is AF_UNSPEC or the one family wanted.
+ *  - "default", "all", "any" (exactly): family as requested (refused for
+ *    AF_DECnet), byte_len 16 for AF_INET6 and 4 otherwise, zero data;
+ *  - text holding ':': IPv6 through inet_pton (AF_UNSPEC or AF_INET6);
+ *  - with AF_DECnet: "AREA.NODE" as dnet_pton reads it, 2 bytes;
+ *  - otherwise IPv4: 1 to 4 parts joined by '.', each 0..255 read as
+ *    strtoul does in base 0 with a 32-bit long (C-locale white space and
+ *    a sign may lead a part; "0x" hex, leading-0 octal); missing parts are
+ *    zero bytes at the end ("10.1" is 10.1.0.0).
+ * bit_len is -1 and flags 0.  Returns 0, or -1 with only byte_len,
+ * bit_len and flags meaningful (all 0).  Prints nothing; text unchanged. */
 KESTOVA_API int get_addr_1(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
-/* get_prefix_1: an address with optional "/LENGTH" or "/NETMASK".  text
- * must be writable; its '/' is restored before returning. */
+/* get_prefix_1: an address as get_addr_1 reads it, with an optional
+ * "/LENGTH" (a whole unsigned number in base 0) or "/NETMASK" (a dotted
+ * IPv4 netmask with contiguous ones).  bit_len is the length given
+ * (flags PREFIX_LEN_GIVEN) or the family's full length (128 for AF_INET6,
+ * 16 for AF_DECnet, 32 otherwise); a length above it is refused.  A bare
+ * keyword gives the requested family with byte_len and bit_len 0.  Address
+ * bits past the length are kept.  Returns 0 or -1.  text must be writable:
+ * its first '/' may be replaced by a NUL during the call and is always
+ * back in place on return. */
 KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
-/* get_addr, get_prefix: as the quiet forms; return 0 or print an "Error: "
- * line and exit(1).  AF_PACKET is refused before the word is read. */
+/* get_addr: as get_addr_1 and returns 0; ends the process with exit(1)
+ * after "Error: an inet address is expected rather than \"TEXT\".\n" on
+ * stderr for a bad word, or, for family AF_PACKET before the word is read,
+ * after "Error: \"TEXT\" may be inet address, but it is not allowed in
+ * this context.\n". */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
+/* get_prefix: as get_prefix_1 and returns 0; ends the process with
+ * exit(1) after "Error: an inet prefix is expected rather than
+ * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
+ * it is not allowed in this context.\n" (TEXT with its '/' in place). */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
-/* get_addr32: an IPv4 address whose bytes in memory are the address bytes
- * in order; prints "Error: an IP address is expected rather than ..." and
- * exit(1) when unusable. */
+/* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
+ * it with AF_INET, returned as the 32-bit value whose four bytes in memory
+ * are the address bytes in order (network byte order, as s_addr).  Ends
+ * the process with exit(1) after "Error: an IP address is expected rather
+ * than \"TEXT\"\n" on stderr when unusable. */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Address matching and printing
  * ------------------------------------------------------------------------ */
 
-/* inet_addr_match: 0 when the first bits (0..256) of both data fields
- * agree; -1 when a whole 32-bit word differs; 1 when only the trailing
- * partial word differs. */
+/* inet_addr_match: compares the first bits (0..256) of the data fields of
+ * two records, most significant bit of the first byte first; nothing else
+ * in the records is consulted.  0 when they agree; -1 when a byte of the
+ * first bits / 32 whole 32-bit words differs; 1 when those agree but the
+ * remaining bits % 32 do not. */
 KESTOVA_API int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) KESTOVA_NOEXCEPT;
-/* rt_addr_n2a, format_host: print an AF_INET, AF_INET6, AF_IPX or AF_DECnet
- * address into buf; "???" for other families; NULL when the printer
- * refuses.  addr_len is not consulted.  No name lookups. */
+/* rt_addr_n2a: prints an address laid out as in net_prefix.data: AF_INET
+ * and AF_INET6 through inet_ntop (NULL when buf_size is too small: 16 and
+ * 46 bytes always suffice), AF_IPX through ipx_ntop (22 bytes), AF_DECnet
+ * through dnet_ntop of the first two bytes (8 bytes).  Returns buf, or the
+ * library's constant "???" for any other family, with buf untouched.
+ * addr_len is not consulted; a negative buf_size is taken as 0.  Never
+ * looks up names. */
 KESTOVA_API const char *rt_addr_n2a(int family, int addr_len, const void *addr, char *buf, int buf_size) KESTOVA_NOEXCEPT;
+/* format_host: exactly rt_addr_n2a. */
 KESTOVA_API const char *format_host(int family, int addr_len, const void *addr, char *buf, int buf_size) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * DECnet and IPX addresses (inet_pton/inet_ntop shapes; errno is set to
- * EAFNOSUPPORT for a wrong family, to 0 otherwise)
+ * EAFNOSUPPORT for a wrong family, to 0 on every other path).
+ * The printers never write more than buf_size bytes: with too small a
+ * buffer they return buf holding the leading part of the text, always
+ * NUL-terminated when buf_size >= 1, and write nothing when buf_size <= 0.
  * ------------------------------------------------------------------------ */
 
-/* dnet_ntop: "AREA.NODE" of a decnet_addr (8 bytes always suffice). */
+/* dnet_ntop: "AREA.NODE" in decimal of a decnet_addr with length 2 (8
+ * bytes always suffice).  Returns buf; NULL for a wrong family or a length
+ * other than 2 (buf untouched). */
 KESTOVA_API const char *dnet_ntop(int family, const void *addr, char *buf, int buf_size) KESTOVA_NOEXCEPT;
-/* dnet_pton: 1 and *addr written, 0 for bad text, -1 for a wrong family. */
+/* dnet_pton: decimal "AREA.NODE" (area 0..63, node 0..1023, leading zeros
+ * allowed, no white space or sign; whatever follows the node's digits is
+ * ignored).  Returns 1 with *addr's length and first two bytes written
+ * (least significant first), 0 for other text, -1 for a wrong family; on
+ * 0 and -1 *addr is untouched. */
 KESTOVA_API int dnet_pton(int family, const char *text, void *addr) KESTOVA_NOEXCEPT;
-/* ipx_ntop: "NNNNNNNN.HHHHHHHHHHHH" of an ipx_addr (22 bytes). */
+/* ipx_ntop: "NNNNNNNN.HHHHHHHHHHHH" (upper-case hex) of an ipx_addr (22
+ * bytes hold it).  Returns buf, or NULL for a wrong family. */
 KESTOVA_API const char *ipx_ntop(int family, const void *addr, char *buf, int buf_size) KESTOVA_NOEXCEPT;
-/* ipx_pton: 1, 0 for bad text (record meaningless), -1 for a wrong
- * family. */
+/* ipx_pton: 0 to 8 hex digits of network, then optionally '.' and 6 node
+ * byte pairs, each pair optionally followed by ':'; what follows the sixth
+ * pair is ignored.  Returns 1 with *addr written, 0 for other text (*addr
+ * then meaningless), -1 for a wrong family (*addr untouched). */
 KESTOVA_API int ipx_pton(int family, const char *text, void *addr) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Link-layer addresses
  * ------------------------------------------------------------------------ */
 
-/* ll_addr_a2n: "aa:bb:..." (each component as sscanf "%x", 0..255) or a
- * dotted IPv4 address into out.  Returns the bytes stored or -1 (with
- * "\"TEXT\" is invalid lladdr.\n" on stderr for a bad word).  text must be
- * writable: the ':' ending each component read becomes NUL. */
+/* ll_addr_a2n: a hardware address word into out (out_size bytes).
+ *  - Text holding '.': an IPv4 address as get_addr_1 reads it; returns 4
+ *    with its bytes in out, or -1 when out_size < 4 (silently) or the text
+ *    is refused (with "\"TEXT\" is invalid lladdr.\n" on stderr).
+ *  - Otherwise ':'-separated components, each read as sscanf("%x") reads it
+ *    on a 32-bit target (C-locale white space, a sign and "0x" may lead,
+ *    junk after the digits is ignored, values past 32 bits saturate) and
+ *    0..255; returns the bytes stored, stopping once out is full, 0 when
+ *    out_size <= 0, or -1 with "\"COMPONENT\" is invalid lladdr.\n" on
+ *    stderr (bytes stored before it stay).  text must be writable: each ':'
+ *    ending a component read becomes a NUL and stays one. */
 KESTOVA_API int ll_addr_a2n(unsigned char *out, int out_size, char *text) KESTOVA_NOEXCEPT;
-/* ll_addr_n2a: "%02x" pairs joined by ':', or an IP address for the
- * tunnel link types; NULL when inet_ntop refuses. */
+/* ll_addr_n2a: for link types 768, 776, 778 with 4 bytes and 769 with 16,
+ * the IPv4 or IPv6 address through inet_ntop (NULL when buf_size is too
+ * small); otherwise "%02x" pairs joined by ':' (3 * addr_len bytes hold
+ * them), cut as snprintf would to a NUL-terminated leading part when
+ * buf_size is smaller, nothing written when addr_len or buf_size <= 0.
+ * Returns buf. */
 KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int type, char *buf, int buf_size) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Indexed name tables (DS field, realm, scope, route protocol)
- * The files under the configuration directory ("/etc/velmarch" unless the
- * library was built with another) are read once, when first needed.
- * _a2n: 0 with *id written, or -1 with *id untouched.
- * _n2a: the table's name (library-owned, valid for the life of the
- * process) or buf holding the number.
+ *
+ * Names for the numbers 0..255: built-in ones, completed from a file of the
+ * configuration directory ("/etc/velmarch" unless the library was built
+ * with another): rt_dsfield, rt_realms, rt_scopes, rt_protos.  Each file is
+ * read at most once per process, by the first conversion that needs it;
+ * one that is missing or unreadable is not tried again.  File format: one
+ * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
+ * comments and blank lines, read in pieces of 511 bytes.  The first line
+ * that is neither prints "Database PATH is corrupted at LINE\n" on standard
+ * error and ends the reading; lines numbered outside 0..255 are ignored.
+ *
+ * _a2n: the lowest number carrying name (case-sensitive), else name as a
+ * number 0..255 (strtoul syntax, base 16 for the DS field, base 0 for the
+ * others).  Returns 0 with *id written, or -1 with *id untouched.  A
+ * repeated name is answered by a one-entry cache without loading.
+ * _n2a: the number's name, or buf holding it ("0x%02x" for a DS field
+ * 0..255 without a name, "%d" otherwise; cut to len - 1 bytes and
+ * terminated; a len of 0 or below leaves buf untouched).  A number with a
+ * name is answered without loading, so a built-in name shows until some
+ * conversion has loaded the file.  Names are library-owned and stay valid
+ * and unchanged for the life of the process; a name the file gives again
+ * later does not release the earlier one.  When no memory is left for a
+ * name read from the file, that number has no name.
  * ------------------------------------------------------------------------ */
 
 KESTOVA_API int rtnl_dsfield_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_dsfield_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
 KESTOVA_API int rtnl_rtrealm_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_rtrealm_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
+/* The scope table also names 200 "site", 253 "link", 254 "host" and 255
+ * "nowhere" when it loads, before its file is read. */
 KESTOVA_API int rtnl_rtscope_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API const char *rtnl_rtscope_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
 KESTOVA_API int rtnl_rtprot_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
@@ -312,33 +390,63 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
 
 /* ------------------------------------------------------------------------
  * Routing table names
+ *
+ * "default" 253, "main" 254, "local" 255, and the lines of rt_tables in the
+ * configuration directory (same format; any number 0..2147483647, negative
+ * ones ignored), read at most once per process by the first conversion
+ * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
+ * a line goes in front of its bucket.  When no memory is left for a line's
+ * entry, that line is skipped and reading goes on.
  * ------------------------------------------------------------------------ */
 
+/* The number of name: among entries of that name (case-sensitive) the one
+ * in the lowest bucket, and within a bucket the latest line (a file line
+ * before the built-in entry); else name as a number (strtoul syntax in
+ * base 0 with a 32-bit unsigned long: "-1" is 4294967295, larger values
+ * saturate).  0 with *id written, or -1 with *id untouched.  A repeated
+ * name is answered by a one-entry cache without loading. */
 KESTOVA_API int rtnl_rttable_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
+/* The name of the number's entry (the latest line for it, else the
+ * built-in name), library-owned and valid for the life of the process; or
+ * buf holding the number as "%u" (cut to len - 1 bytes and terminated; a
+ * len of 0 or below leaves buf untouched).  Loads the file first. */
 KESTOVA_API const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
- * Link-layer type and protocol names (fixed tables)
+ * Link-layer type and protocol names (fixed tables, no state)
+ *
+ * Protocol numbers are host integers on every host: "ip" is 0x0800, the
+ * value of the kernel's ETH_P_IP (a caller that fills a frame or a
+ * sockaddr_ll converts it with htons).  On a big-endian host this is also
+ * the order of the bytes on the wire.
  * ------------------------------------------------------------------------ */
 
-/* The type's name, or buf holding "[NUMBER]". */
+/* The hardware type's name (a constant), or buf holding "[NUMBER]" (cut to
+ * len - 1 bytes and terminated; a len of 0 or below leaves buf
+ * untouched). */
 KESTOVA_API const char *ll_type_n2a(int type, char *buf, int len) KESTOVA_NOEXCEPT;
-/* The protocol's name, or buf holding "[NUMBER]". */
+/* The protocol's name (a constant; 0x0800 is "ip"), or buf holding
+ * "[NUMBER]" as above. */
 KESTOVA_API const char *ll_proto_n2a(int id, char *buf, int len) KESTOVA_NOEXCEPT;
-/* A protocol name (any case) or a number 0..65535 in base 0 into *id;
- * 0, or -1 with *id untouched. */
+/* A protocol name (ASCII case ignored), else a number 0..65535 as get_u16
+ * reads it in base 0, into *id; 0, or -1 with *id untouched. */
 KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
- * IP protocol names (the system's protocol database, one cached answer
- * per direction)
+ * IP protocol names (the system's protocol database through
+ * getprotobyname/getprotobynumber, one cached answer per direction; the
+ * caches hold official names of at most 15 bytes)
  * ------------------------------------------------------------------------ */
 
 /* The protocol number, or -1.  Text starting with a digit must be a
- * decimal 0..255 and never reaches the database. */
+ * decimal 0..255 and never reaches the database (a cached official name
+ * is answered first, also one starting with a digit). */
 KESTOVA_API int inet_proto_a2n(const char *name) KESTOVA_NOEXCEPT;
-/* The official name, or "ipproto-NUMBER" in buf.  May return the library's
- * cache buffer, whose contents change with later calls. */
+/* The official name, or "ipproto-NUMBER", written into buf (cut to len - 1
+ * bytes and terminated; a len of 0 or below leaves buf untouched) and
+ * returned; or, when the number is the cached one, the library's cache
+ * buffer without writing buf.  That buffer's contents change when a later
+ * call caches another protocol: copy it to keep it. */
 KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NOEXCEPT;
 
 #ifdef __cplusplus

@@ -1,0 +1,36 @@
+// Internals shared by the address readers and printers.  The exported
+// functions are thin wrappers over these, so that calls inside the library
+// go straight to the code here and never through the dynamic symbol table.
+#pragma once
+
+#include <kestova.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace kestova {
+
+// get_addr_1.
+[[gnu::visibility("hidden")]] int read_address(net_prefix *dst, const char *text, int family) noexcept;
+
+// dnet_pton and dnet_ntop once the family is known to be AF_DECnet; both
+// set errno to 0, as the exported forms do on these paths.
+[[gnu::visibility("hidden")]] bool read_decnet(const char *text, decnet_addr *addr) noexcept;
+[[gnu::visibility("hidden")]] const char *print_decnet(const decnet_addr *addr, char *buf, int buf_size) noexcept;
+
+// ipx_ntop once the family is known to be AF_IPX; sets errno to 0.
+[[gnu::visibility("hidden")]] const char *print_ipx(const void *addr, char *buf, int buf_size) noexcept;
+
+inline constexpr char upper_hex[] = "0123456789ABCDEF";
+inline constexpr char lower_hex[] = "0123456789abcdef";
+
+// Copies the len bytes of text into buf as snprintf would: at most
+// buf_size - 1 of them, then a NUL; nothing at all when buf_size <= 0.
+inline void put_text(char *buf, int buf_size, const char *text, size_t len) noexcept {
+    if (buf_size <= 0) return;
+    if (len > size_t(buf_size - 1)) len = size_t(buf_size - 1);
+    std::memcpy(buf, text, len);
+    buf[len] = '\0';
+}
+
+}  // namespace kestova

@@ -1,0 +1,88 @@
+// Hardware addresses: colon-separated hexadecimal bytes, or for the IP
+// tunnel link types the tunnel's IPv4 or IPv6 endpoint.
+#include "addr/addr.h"
+
+#include "args/scan.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <sys/socket.h>
+
+namespace {
+
+// Link types whose 4-byte addresses are IPv4 endpoints, and the one whose
+// 16-byte addresses are IPv6 endpoints.
+constexpr int link_tunnel = 768;
+constexpr int link_tunnel6 = 769;
+constexpr int link_sit = 776;
+constexpr int link_ipgre = 778;
+
+void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is invalid lladdr.\n", text); }
+
+// Reads the components from text into out, at most out_size of them.  Each
+// is read as sscanf("%x") reads it into an unsigned int on the 32-bit
+// target: white space, a sign and "0x" may lead; what follows the digits
+// is ignored; no digit at all (an empty component, "x1", a lone sign) does
+// not convert, and "0x" not followed by a hex digit is the number 0, as
+// with strtoul.  Beyond 32 bits strtoul with a 32-bit long saturates, and
+// so does this reader, where a 64-bit host's sscanf would keep only the
+// low 32 bits.  A ":" cannot be part of a number, so the scanner stops at
+// the one that ends the component and the component is read in place; the
+// ":" is cut off all the same, as the caller may see.
+int read_colon_form(unsigned char *out, int out_size, char *text) noexcept {
+    if (out_size <= 0) return 0;
+    int stored = 0;
+    for (char *p = text;;) {
+        const char *end;
+        const uint32_t v = kestova::scan_u32(p, &end, 16);
+        const bool converted = end != p;
+        char *q = converted ? const_cast<char *>(end) : p;
+        while (*q != '\0' && *q != ':') ++q;
+        const bool last = *q == '\0';
+        *q = '\0';
+        if (!converted || v > 255) {
+            complain(p);
+            return -1;
+        }
+        out[stored++] = uint8_t(v);
+        if (last) return stored;
+        if (stored == out_size) return out_size;
+        p = q + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
+    if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text);
+    net_prefix addr;
+    if (kestova::read_address(&addr, text, AF_INET) != 0) {
+        complain(text);
+        return -1;
+    }
+    if (out_size < 4) return -1;
+    std::memcpy(out, addr.data, 4);
+    return 4;
+}
+
+const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int type, char *buf, int buf_size) noexcept {
+    const socklen_t room = socklen_t(buf_size < 0 ? 0 : buf_size);
+    if (addr_len == 4 && (type == link_tunnel || type == link_sit || type == link_ipgre))
+        return inet_ntop(AF_INET, addr, buf, room);
+    if (addr_len == 16 && type == link_tunnel6) return inet_ntop(AF_INET6, addr, buf, room);
+    if (addr_len <= 0 || buf_size <= 0) return buf;
+    // Whole "xx" or ":xx" groups while they and the NUL fit, then as much of
+    // the next group as fits, then the NUL.
+    char *p = buf;
+    char *const last = buf + (buf_size - 1);
+    for (int i = 0; i < addr_len && p < last; ++i) {
+        const char group[3] = {':', kestova::lower_hex[addr[i] >> 4], kestova::lower_hex[addr[i] & 15]};
+        for (int k = i == 0 ? 1 : 0; k < 3 && p < last; ++k) *p++ = group[k];
+    }
+    *p = '\0';
+    return buf;
+}
+
+}  // extern "C"

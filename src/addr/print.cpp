@@ -1,0 +1,58 @@
+// Leading-bit comparison of two address records, and printing an address
+// by family.
+#include "addr/addr.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+namespace {
+
+const uint8_t *bytes_of(const net_prefix *p) noexcept { return reinterpret_cast<const uint8_t *>(p->data); }
+
+uint32_t word_at(const uint8_t *b) noexcept {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+const char *print_address(int family, const void *addr, char *buf, int buf_size) noexcept {
+    switch (family) {
+    case AF_INET:
+    case AF_INET6:
+        // A negative size is no room at all, not a huge socklen_t.
+        return inet_ntop(family, addr, buf, socklen_t(buf_size < 0 ? 0 : buf_size));
+    case AF_IPX:
+        return kestova::print_ipx(addr, buf, buf_size);
+    case AF_DECnet: {
+        decnet_addr dn{};
+        dn.length = 2;
+        std::memcpy(dn.bytes, addr, 2);
+        return kestova::print_decnet(&dn, buf, buf_size);
+    }
+    default:
+        return "???";
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) noexcept {
+    const uint8_t *a = bytes_of(addr1);
+    const uint8_t *b = bytes_of(addr2);
+    const int words = bits / 32;
+    const int rest = bits % 32;
+    if (words > 0 && std::memcmp(a, b, size_t(4 * words)) != 0) return -1;
+    if (rest == 0) return 0;
+    const uint32_t mask = ~uint32_t(0) << (32 - rest);
+    return ((word_at(a + 4 * words) ^ word_at(b + 4 * words)) & mask) != 0 ? 1 : 0;
+}
+
+const char *rt_addr_n2a(int family, int, const void *addr, char *buf, int buf_size) noexcept {
+    return print_address(family, addr, buf, buf_size);
+}
+
+const char *format_host(int family, int, const void *addr, char *buf, int buf_size) noexcept {
+    return print_address(family, addr, buf, buf_size);
+}
+
+}  // extern "C"

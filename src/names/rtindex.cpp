@@ -1,0 +1,160 @@
+#include "names/rttable.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kestova::names {
+
+bool walk_by_name(const table_name_entry *const *buckets, const char *name,
+                  table_match *out) noexcept {
+    for (unsigned b = 0; b < table_bucket_count; ++b)
+        for (const table_name_entry *e = buckets[b]; e != nullptr; e = e->next)
+            if (strcmp(e->name, name) == 0) {
+                *out = {e->name, e->id};
+                return true;
+            }
+    return false;
+}
+
+const char *walk_by_id(const table_name_entry *const *buckets, uint32_t id) noexcept {
+    for (const table_name_entry *e = buckets[bucket_of(id)]; e != nullptr; e = e->next)
+        if (e->id == id) return e->name;
+    return nullptr;
+}
+
+table_name_entry *reserve_entry(entry_list *list) noexcept {
+    size_t chunk = list->heap_count / entry_list::chunk_entries;
+    size_t slot = list->heap_count % entry_list::chunk_entries;
+    if (slot != 0) return &list->chunks[chunk][slot];
+    if (chunk == list->chunk_capacity) {
+        size_t capacity = chunk == 0 ? 16 : chunk * 2;
+        void *grown = realloc(list->chunks, capacity * sizeof *list->chunks);
+        if (grown == nullptr) return nullptr;
+        list->chunks = static_cast<table_name_entry **>(grown);
+        list->chunk_capacity = capacity;
+    }
+    void *block = malloc(entry_list::chunk_entries * sizeof(table_name_entry));
+    if (block == nullptr) return nullptr;
+    // malloc's block holds the entries (an implicit-lifetime type).
+    list->chunks[chunk] = static_cast<table_name_entry *>(block);
+    return list->chunks[chunk];
+}
+
+namespace {
+
+// Eight bytes at a time, each word folded in with a multiplication.
+uint32_t hash_name(const char *s) noexcept {
+    constexpr uint64_t k = 0x9e3779b97f4a7c15ull;
+    size_t len = strlen(s);
+    uint64_t h = len * k;
+    for (; len >= 8; s += 8, len -= 8) {
+        uint64_t w;
+        memcpy(&w, s, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < len; ++i) w |= uint64_t(static_cast<unsigned char>(s[i])) << (8 * i);
+    h = (h ^ w) * k;
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    return uint32_t(h >> 32);
+}
+
+// The high bits of the product are well mixed; the probe takes those.
+uint32_t hash_id(uint32_t x) noexcept {
+    uint32_t h = x * 0x9e3779b1u;
+    return h ^ (h >> 24);
+}
+
+constexpr uint32_t tag_of(uint32_t hash) noexcept { return hash << 24; }
+constexpr uint32_t ordinal_mask = (uint32_t(1) << 24) - 1;
+
+// Probing starts where the hash's high bits put it and goes on linearly.
+struct probe {
+    uint32_t at;
+    uint32_t slots;
+    probe(uint32_t hash, uint32_t n) noexcept : at(uint32_t((uint64_t(hash) * n) >> 32)), slots(n) {}
+    void next() noexcept { at = at + 1 == slots ? 0 : at + 1; }
+};
+
+// The slot holding the key, or else the empty one where it would go.
+template <class Same>
+uint32_t *find(uint32_t *table, uint32_t slots, uint32_t hash, Same same) noexcept {
+    for (probe p(hash, slots);; p.next()) {
+        uint32_t s = table[p.at];
+        if (s == 0 || ((s & ~ordinal_mask) == tag_of(hash) && same((s & ordinal_mask) - 1)))
+            return &table[p.at];
+    }
+}
+
+}  // namespace
+
+// The ordinals go in in the order the entries were linked, so each new
+// entry is ahead of every earlier one of its bucket.  By number it is the
+// first entry the walk meets.  By name it wins over the entry found so far
+// unless that one lies in a lower bucket.
+bool build_table_index(table_index *index, const entry_list &list) noexcept {
+    const size_t n = list.count();
+    if (n > index_max_entries) return false;
+    // At most 60% full: probes end soon at an empty slot.
+    const uint32_t slots = uint32_t(n + n * 2 / 3 + 2);
+    auto *names = static_cast<uint32_t *>(calloc(slots, sizeof(uint32_t)));
+    auto *ids = static_cast<uint32_t *>(calloc(slots, sizeof(uint32_t)));
+    if (names == nullptr || ids == nullptr) {
+        free(names);
+        free(ids);
+        return false;
+    }
+    // The tables outgrow the caches of a large file: the hashes are worked
+    // out a few entries ahead and their slots fetched meanwhile.
+    constexpr uint32_t ahead = 16;
+    struct hashes {
+        uint32_t name, id;
+    } ring[ahead];
+    auto start = [&](uint32_t o) {
+        if (o >= n) return;
+        const table_name_entry &e = list.at(o);
+        hashes h{hash_name(e.name), hash_id(e.id)};
+        __builtin_prefetch(&names[probe(h.name, slots).at], 1);
+        __builtin_prefetch(&ids[probe(h.id, slots).at], 1);
+        ring[o % ahead] = h;
+    };
+    for (uint32_t o = 0; o < ahead; ++o) start(o);
+    for (uint32_t o = 0; o < n; ++o) {
+        const hashes h = ring[o % ahead];
+        start(o + ahead);
+        const table_name_entry &e = list.at(o);
+        const uint32_t slot_value = o + 1;
+
+        uint32_t *s = find(names, slots, h.name, [&](uint32_t other) {
+            return strcmp(list.at(other).name, e.name) == 0;
+        });
+        if (*s == 0 || bucket_of(e.id) <= bucket_of(list.at((*s & ordinal_mask) - 1).id))
+            *s = tag_of(h.name) | slot_value;
+
+        s = find(ids, slots, h.id, [&](uint32_t other) { return list.at(other).id == e.id; });
+        *s = tag_of(h.id) | slot_value;
+    }
+    *index = {names, ids, slots};
+    return true;
+}
+
+bool index_by_name(const table_index &index, const entry_list &list, const char *name,
+                   table_match *out) noexcept {
+    uint32_t s = *find(index.names, index.slots, hash_name(name), [&](uint32_t o) {
+        return strcmp(list.at(o).name, name) == 0;
+    });
+    if (s == 0) return false;
+    const table_name_entry &e = list.at((s & ordinal_mask) - 1);
+    *out = {e.name, e.id};
+    return true;
+}
+
+const char *index_by_id(const table_index &index, const entry_list &list, uint32_t id) noexcept {
+    uint32_t s = *find(index.ids, index.slots, hash_id(id),
+                       [&](uint32_t o) { return list.at(o).id == id; });
+    return s == 0 ? nullptr : list.at((s & ordinal_mask) - 1).name;
+}
+
+}  // namespace kestova::names
