@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
@@ -37,10 +38,24 @@ public:
         atexit(remove);
     }
 
-    // The input becomes the content of every file.
+    // The input becomes the content of every file.  For about every
+    // second input, comment lines come first, so many that the readers'
+    // 16 KiB buffer ends somewhere inside the input's own lines.
     static void write_input(const uint8_t *data, size_t size) {
         int f = openat(fd, input, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (f < 0 || write(f, data, size) != ssize_t(size) || close(f) != 0) abort();
+        if (f < 0) abort();
+        if (size > 0 && (data[0] & 1) != 0) {
+            size_t pad = reader_buffer - (size_t(data[size - 1]) * 131 + size) % (size + 1);
+            while (pad > 0) {
+                char line[500];
+                size_t n = pad < sizeof line ? pad : sizeof line;
+                memset(line, '#', n);
+                line[n - 1] = '\n';
+                if (write(f, line, n) != ssize_t(n)) abort();
+                pad -= n;
+            }
+        }
+        if (write(f, data, size) != ssize_t(size) || close(f) != 0) abort();
     }
 
 private:
@@ -51,6 +66,7 @@ private:
     }
 
     static constexpr const char *input = "input";
+    static constexpr size_t reader_buffer = 16 * 1024;
     static constexpr size_t max_files = 8;
     static inline char shm_[] = "/dev/shm/kestova-fuzz-XXXXXX";
     static inline char tmp_[] = "/tmp/kestova-fuzz-XXXXXX";
