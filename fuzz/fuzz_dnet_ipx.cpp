@@ -12,16 +12,9 @@
 namespace {
 
 using kestova_fuzz::heap_block;
+using kestova_fuzz::untouched;
+using kestova_fuzz::hex_digit;
 using kestova_fuzz::heap_text;
-
-constexpr unsigned char untouched = 0xa5;
-
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool all_untouched(const void *p, size_t n) {
     auto b = static_cast<const unsigned char *>(p);

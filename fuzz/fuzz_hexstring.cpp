@@ -9,15 +9,8 @@
 namespace {
 
 using kestova_fuzz::heap_block;
-
-constexpr unsigned char untouched = 0xa5;
-
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using kestova_fuzz::untouched;
+using kestova_fuzz::hex_digit;
 
 // What the text gives in out_len bytes: ok, and the bytes written (the
 // stored components, then zeros on success).

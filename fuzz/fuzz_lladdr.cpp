@@ -14,9 +14,8 @@
 namespace {
 
 using kestova_fuzz::heap_block;
+using kestova_fuzz::untouched;
 using kestova_fuzz::heap_text;
-
-constexpr unsigned char untouched = 0xa5;
 
 void text_to_bytes(const char *text, int out_size) {
     const size_t n = out_size > 0 ? size_t(out_size) : 0;

@@ -63,6 +63,17 @@ public:
     heap_text(const char *text) : heap_text(reinterpret_cast<const uint8_t *>(text), strlen(text)) {}
 };
 
+// What buffers are filled with before a call, to see which bytes it wrote.
+constexpr unsigned char untouched = 0xa5;
+
+// The value of a hexadecimal digit of either case, or -1.
+inline int hex_digit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // The host's strtoul (64-bit long) turned into what a C library with a
 // 32-bit unsigned long returns: the same syntax and end, a magnitude above
 // 4294967295 saturated whatever the sign, "-" negating modulo 2^32.  base
