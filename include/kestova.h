@@ -241,7 +241,7 @@ KESTOVA_API int mask2bits(uint32_t mask) KESTOVA_NOEXCEPT;
  * is AF_UNSPEC or the one family wanted.
  *  - "default", "all", "any" (exactly): family as requested (refused for
  *    AF_DECnet), byte_len 16 for AF_INET6 and 4 otherwise, zero data;
- *  - text holding ':': IPv6 through inet_pton (AF_UNSPEC or AF_INET6);
+ *  - text holding ':': IPv6 as inet_pton reads it (AF_UNSPEC or AF_INET6);
  *  - with AF_DECnet: "AREA.NODE" as dnet_pton reads it, 2 bytes;
  *  - otherwise IPv4: 1 to 4 parts joined by '.', each 0..255 read as
  *    strtoul does in base 0 with a 32-bit long (C-locale white space and
@@ -289,7 +289,7 @@ KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
  * remaining bits % 32 do not. */
 KESTOVA_API int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) KESTOVA_NOEXCEPT;
 /* rt_addr_n2a: prints an address laid out as in net_prefix.data: AF_INET
- * and AF_INET6 through inet_ntop (NULL when buf_size is too small: 16 and
+ * and AF_INET6 as inet_ntop prints them (NULL when buf_size is too small: 16 and
  * 46 bytes always suffice), AF_IPX through ipx_ntop (22 bytes), AF_DECnet
  * through dnet_ntop of the first two bytes (8 bytes).  Returns buf, or the
  * library's constant "???" for any other family, with buf untouched.
@@ -343,7 +343,7 @@ KESTOVA_API int ipx_pton(int family, const char *text, void *addr) KESTOVA_NOEXC
  *    ending a component read becomes a NUL and stays one. */
 KESTOVA_API int ll_addr_a2n(unsigned char *out, int out_size, char *text) KESTOVA_NOEXCEPT;
 /* ll_addr_n2a: for link types 768, 776, 778 with 4 bytes and 769 with 16,
- * the IPv4 or IPv6 address through inet_ntop (NULL when buf_size is too
+ * the IPv4 or IPv6 address as inet_ntop prints it (NULL when buf_size is too
  * small); otherwise "%02x" pairs joined by ':' (3 * addr_len bytes hold
  * them), cut as snprintf would to a NUL-terminated leading part when
  * buf_size is smaller, nothing written when addr_len or buf_size <= 0.

@@ -1,10 +1,10 @@
 // Hardware addresses: colon-separated hexadecimal bytes, or for the IP
 // tunnel link types the tunnel's IPv4 or IPv6 endpoint.
 #include "addr/addr.h"
+#include "addr/inet_text.h"
 
 #include "args/scan.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <sys/socket.h>
 
@@ -51,11 +51,30 @@ int read_colon_form(unsigned char *out, int out_size, char *text) noexcept {
     }
 }
 
+// The usual form, six components of exactly two hexadecimal digits each,
+// read in one go with the result of the steps above: the six bytes, the
+// five colons cut.  Any other text is left to read_colon_form.
+bool read_six_pairs(unsigned char *out, char *text) noexcept {
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    uint8_t bytes[6];
+    for (int i = 0; i < 6; ++i, s += 3) {
+        const unsigned hi = kestova::digit_value[s[0]];
+        if (hi >= 16) return false;
+        const unsigned lo = kestova::digit_value[s[1]];
+        if (lo >= 16 || s[2] != (i < 5 ? ':' : '\0')) return false;
+        bytes[i] = uint8_t(hi << 4 | lo);
+    }
+    std::memcpy(out, bytes, 6);
+    for (int i = 2; i < 17; i += 3) text[i] = '\0';
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
+    if (out_size >= 6 && read_six_pairs(out, text)) return 6;
     if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text);
     net_prefix addr;
     if (kestova::read_address(&addr, text, AF_INET) != 0) {
@@ -70,8 +89,8 @@ int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
 const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int type, char *buf, int buf_size) noexcept {
     const socklen_t room = socklen_t(buf_size < 0 ? 0 : buf_size);
     if (addr_len == 4 && (type == link_tunnel || type == link_sit || type == link_ipgre))
-        return inet_ntop(AF_INET, addr, buf, room);
-    if (addr_len == 16 && type == link_tunnel6) return inet_ntop(AF_INET6, addr, buf, room);
+        return kestova::format_inet(AF_INET, addr, buf, room);
+    if (addr_len == 16 && type == link_tunnel6) return kestova::format_inet(AF_INET6, addr, buf, room);
     if (addr_len <= 0 || buf_size <= 0) return buf;
     // Whole "xx" or ":xx" groups while they and the NUL fit, then as much of
     // the next group as fits, then the NUL.

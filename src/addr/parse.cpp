@@ -1,10 +1,11 @@
-// The address and prefix readers: IPv4 dotted numbers, IPv6 through the C
-// library, DECnet, the keywords, prefix lengths and netmasks.
+// The address and prefix readers: IPv4 dotted numbers, IPv6 by the C
+// library's inet_pton rules, DECnet, the keywords, prefix lengths and
+// netmasks.
 #include "addr/addr.h"
+#include "addr/inet_text.h"
 
 #include "args/scan.h"
 
-#include <arpa/inet.h>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,7 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
     if (*colon == ':') {
         dst->family = AF_INET6;
         if (family != AF_UNSPEC && family != AF_INET6) return -1;
-        if (inet_pton(AF_INET6, text, dst->data) <= 0) return -1;
+        if (parse_ipv6(text, dst->data) <= 0) return -1;
         dst->byte_len = 16;
     } else if (family == AF_DECnet) {
         dst->family = AF_DECnet;

@@ -1,8 +1,8 @@
 // Leading-bit comparison of two address records, and printing an address
 // by family.
 #include "addr/addr.h"
+#include "addr/inet_text.h"
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 
 namespace {
@@ -18,7 +18,7 @@ const char *print_address(int family, const void *addr, char *buf, int buf_size)
     case AF_INET:
     case AF_INET6:
         // A negative size is no room at all, not a huge socklen_t.
-        return inet_ntop(family, addr, buf, socklen_t(buf_size < 0 ? 0 : buf_size));
+        return kestova::format_inet(family, addr, buf, socklen_t(buf_size < 0 ? 0 : buf_size));
     case AF_IPX:
         return kestova::print_ipx(addr, buf, buf_size);
     case AF_DECnet: {

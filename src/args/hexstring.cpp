@@ -13,6 +13,13 @@ uint8_t *hexstring_a2n(const char *text, uint8_t *out, int out_len) noexcept {
         // tested after every digit, so it never exceeds 255 * 16 + 15 and
         // any number of leading zeros is fine.
         unsigned value = 0;
+        const unsigned hi = kestova::digit_value[s[0]];
+        const unsigned lo = hi < 16 ? kestova::digit_value[s[1]] : 0xff;
+        if (lo < 16 && (s[2] == ':' || s[2] == '\0')) {
+            // The usual component: two digits.
+            value = hi << 4 | lo;
+            s += 2;
+        }
         for (; *s != ':' && *s != '\0'; ++s) {
             unsigned d = kestova::digit_value[*s];
             if (d >= 16) return nullptr;

@@ -1,10 +1,26 @@
 #include "args/scan.h"
 
+#include <array>
 #include <cerrno>
 
 namespace kestova {
 
 namespace {
+
+// How many digits of base b always fit 64 bits: the largest n with
+// b^n <= 2^64 - 1.
+constexpr std::array<uint8_t, 37> make_safe_digits() noexcept {
+    std::array<uint8_t, 37> t{};
+    for (unsigned b = 2; b <= 36; ++b) {
+        unsigned n = 0;
+        for (uint64_t p = 1; p <= UINT64_MAX / b; p *= b) ++n;
+        t[b] = uint8_t(n);
+    }
+    return t;
+}
+
+constexpr std::array<uint8_t, 37> safe_digits = make_safe_digits();
+static_assert(safe_digits[10] == 19 && safe_digits[16] == 15 && safe_digits[36] == 12);
 
 struct scanned {
     uint64_t magnitude;  // saturated at the limit given
@@ -37,17 +53,29 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
         base = s[0] == '0' ? 8 : 10;
     }
     const unsigned b = unsigned(base);
-    const uint64_t cutoff = limit / b;
-    const unsigned cutlim = unsigned(limit % b);
-    uint64_t v = 0;
     const unsigned char *digits = s;
-    for (unsigned d; (d = digit_value[*s]) < b; ++s) {
-        if (r.overflow) continue;
-        if (v > cutoff || (v == cutoff && d > cutlim)) {
-            r.overflow = true;
-            v = limit;
-        } else {
-            v = v * b + d;
+    // The first digits cannot overflow 64 bits and need no test; that is
+    // the whole of every number of a sane length.
+    uint64_t v = 0;
+    unsigned d;
+    for (unsigned n = safe_digits[b]; n != 0 && (d = digit_value[*s]) < b; --n, ++s)
+        v = v * b + d;
+    if (v > limit) {
+        r.overflow = true;
+        v = limit;
+    }
+    if (digit_value[*s] < b) {
+        // A longer run: go on with the saturating test on each digit.
+        const uint64_t cutoff = limit / b;
+        const unsigned cutlim = unsigned(limit % b);
+        for (; (d = digit_value[*s]) < b; ++s) {
+            if (r.overflow) continue;
+            if (v > cutoff || (v == cutoff && d > cutlim)) {
+                r.overflow = true;
+                v = limit;
+            } else {
+                v = v * b + d;
+            }
         }
     }
     if (s == digits) return r;  // no digit: nothing converted
@@ -59,7 +87,7 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
 
 }  // namespace
 
-uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
+uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;
     if (r.overflow) return UINT32_MAX;
@@ -67,7 +95,7 @@ uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
     return r.negative ? uint32_t(0u - v) : v;
 }
 
-int32_t scan_s32(const char *text, const char **end, int base) noexcept {
+int32_t scan_s32_general(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;
     if (r.negative) {
@@ -89,14 +117,6 @@ uint64_t scan_u64(const char *text, const char **end, int base) noexcept {
     *end = r.end;
     if (r.overflow) return UINT64_MAX;
     return r.negative ? 0 - r.magnitude : r.magnitude;
-}
-
-bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
-    const char *end;
-    uint32_t v = scan_u32(text, &end, base);
-    if (end == text || *end != '\0') return false;
-    *value = v;
-    return true;
 }
 
 }  // namespace kestova

@@ -16,16 +16,16 @@ namespace kestova {
 // set to ERANGE, as the C library does); otherwise "-" negates modulo 2^32.
 // *end is the first byte not taken, or text itself when no digit was taken
 // (also for a base outside 0 and 2..36, which sets errno to EINVAL).
-[[gnu::visibility("hidden")]] uint32_t scan_u32(const char *text, const char **end, int base) noexcept;
+inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept;
 
 // strtol with a 32-bit long: saturates at -2147483648 and 2147483647.
-[[gnu::visibility("hidden")]] int32_t scan_s32(const char *text, const char **end, int base) noexcept;
+inline int32_t scan_s32(const char *text, const char **end, int base) noexcept;
 
 // strtoull: 64-bit unsigned arithmetic, saturating at 2^64 - 1.
 [[gnu::visibility("hidden")]] uint64_t scan_u64(const char *text, const char **end, int base) noexcept;
 
 // The whole of text (not null, not empty) is one number in base.
-[[gnu::visibility("hidden")]] bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
+inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
 
 constexpr std::array<uint8_t, 256> make_digit_table() noexcept {
     std::array<uint8_t, 256> t{};
@@ -41,6 +41,92 @@ inline constexpr std::array<uint8_t, 256> digit_value = make_digit_table();
 
 inline bool is_c_space(unsigned char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+namespace detail {
+
+// Length of a run of one to nine decimal digits at s that a byte other
+// than a digit ends, with its value in *value; 0 for anything else.
+inline int short_decimal(const unsigned char *s, uint32_t *value) noexcept {
+    unsigned d = unsigned(s[0]) - '0';
+    if (d >= 10) return 0;
+    uint32_t v = d;
+    for (int i = 1; i < 10; ++i) {
+        d = unsigned(s[i]) - '0';
+        if (d >= 10) {
+            *value = v;
+            return i;
+        }
+        v = v * 10 + d;  // wraps only on the tenth digit, which is refused
+    }
+    return 0;
+}
+
+// The same for one to eight hexadecimal digits, without a "0x" prefix.
+inline int short_hex(const unsigned char *s, uint32_t *value) noexcept {
+    unsigned d = digit_value[s[0]];
+    if (d >= 16 || (d == 0 && (s[1] | 0x20) == 'x')) return 0;
+    uint32_t v = d;
+    for (int i = 1; i < 9; ++i) {
+        d = digit_value[s[i]];
+        if (d >= 16) {
+            *value = v;
+            return i;
+        }
+        v = v * 16 + d;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+// scan_u32 and scan_s32 for every word: the general conversions.
+[[gnu::visibility("hidden")]] uint32_t scan_u32_general(const char *text, const char **end,
+                                                        int base) noexcept;
+[[gnu::visibility("hidden")]] int32_t scan_s32_general(const char *text, const char **end,
+                                                       int base) noexcept;
+
+// Most words are short numbers directly at the start of the text: up to
+// nine decimal digits in base 10 or base 0 (where a leading "0" is octal,
+// and a lone "0" is zero), or up to eight hexadecimal digits without a
+// prefix in base 16.  These are converted here, inline in the caller;
+// every other word (white space, a sign, a prefix, octal digits, longer
+// numbers) goes to the general conversion, which gives the same result
+// for these.
+inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    uint32_t v = 0;
+    int n = 0;
+    if (base == 10 || (base == 0 && s[0] != '0')) {
+        n = detail::short_decimal(s, &v);
+    } else if (base == 16) {
+        n = detail::short_hex(s, &v);
+    } else if (base == 0 && (s[1] | 0x20) != 'x' && unsigned(s[1]) - '0' >= 8) {
+        n = 1;  // "0" alone
+        v = 0;
+    }
+    if (n == 0) return scan_u32_general(text, end, base);
+    *end = text + n;
+    return v;
+}
+
+// Nine decimal digits are always below 2147483647.
+inline int32_t scan_s32(const char *text, const char **end, int base) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    uint32_t v = 0;
+    int n = 0;
+    if (base == 10 || (base == 0 && s[0] != '0')) n = detail::short_decimal(s, &v);
+    if (n == 0) return scan_s32_general(text, end, base);
+    *end = text + n;
+    return int32_t(v);
+}
+
+inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
+    const char *end;
+    uint32_t v = scan_u32(text, &end, base);
+    if (end == text || *end != '\0') return false;
+    *value = v;
+    return true;
 }
 
 }  // namespace kestova

@@ -65,4 +65,19 @@ char *put_format(char *buf, int len, const char *format, ...) noexcept {
     return buf;
 }
 
+char *put_decimal(char *buf, int len, int64_t value) noexcept {
+    if (len <= 0) return buf;
+    char text[24];
+    char *p = text + sizeof text;
+    uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do *--p = char('0' + v % 10);
+    while ((v /= 10) != 0);
+    if (value < 0) *--p = '-';
+    size_t n = size_t(text + sizeof text - p);
+    if (n > size_t(len - 1)) n = size_t(len - 1);
+    memcpy(buf, p, n);
+    buf[n] = '\0';
+    return buf;
+}
+
 }  // namespace kestova::names

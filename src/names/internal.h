@@ -33,4 +33,9 @@ using entry_handler = void (*)(void *context, int32_t number, const char *name, 
                                                                            const char *format,
                                                                            ...) noexcept;
 
+// snprintf(buf, len, "%lld", value) without the formatted-output machinery:
+// the decimal text cut to len - 1 bytes and terminated; a len of 0 or
+// below leaves the buffer untouched.  Returns buf.
+[[gnu::visibility("hidden")]] char *put_decimal(char *buf, int len, int64_t value) noexcept;
+
 }  // namespace kestova::names

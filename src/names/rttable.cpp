@@ -3,12 +3,14 @@
 #include <kestova.h>
 
 #include "args/scan.h"
+#include "names/builtin.h"
 #include "names/internal.h"
 #include "names/rttable.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -18,13 +20,16 @@ using kestova::names::table_match;
 using kestova::names::table_name_entry;
 
 constexpr const char rt_tables_path[] = KESTOVA_CONFDIR "/rt_tables";
+static_assert(std::string_view(rt_tables_path).ends_with(kestova::names::rttable_database.file));
 
 // Alone in their buckets until the file puts entries in front of them.
+constexpr auto &builtins = kestova::names::rttable_builtins;
 constexpr table_name_entry builtin_entries[] = {
-    {nullptr, "default", 253},
-    {nullptr, "main", 254},
-    {nullptr, "local", 255},
+    {nullptr, builtins[0].name, builtins[0].id},
+    {nullptr, builtins[1].name, builtins[1].id},
+    {nullptr, builtins[2].name, builtins[2].id},
 };
+static_assert(std::size(builtin_entries) == std::size(builtins));
 
 using bucket_array = std::array<const table_name_entry *, kestova::names::table_bucket_count>;
 
@@ -124,7 +129,7 @@ const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
     if (!loaded) load();
     const char *n = indexed ? kestova::names::index_by_id(lookup, entries, id)
                             : kestova::names::walk_by_id(table_name_buckets.data(), id);
-    return n != nullptr ? n : kestova::names::put_format(buf, len, "%u", unsigned(id));
+    return n != nullptr ? n : kestova::names::put_decimal(buf, len, id);
 }
 
 }  // extern "C"

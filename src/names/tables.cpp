@@ -3,22 +3,22 @@
 #include <kestova.h>
 
 #include "args/scan.h"
+#include "names/builtin.h"
 #include "names/internal.h"
 
 #include <array>
 #include <cstring>
-#include <initializer_list>
+#include <span>
+#include <string_view>
 
 namespace {
 
+using kestova::names::put_decimal;
 using kestova::names::put_format;
 
 constexpr int table_size = 256;
 
-struct builtin_name {
-    int id;
-    const char *name;
-};
+using kestova::names::builtin_name;
 
 struct name_table {
     std::array<const char *, table_size> names;
@@ -27,7 +27,7 @@ struct name_table {
     uint32_t cached_id;
 };
 
-constexpr name_table make_table(std::initializer_list<builtin_name> builtins) {
+constexpr name_table make_table(std::span<const builtin_name> builtins) {
     name_table t{{}, false, nullptr, 0};
     for (const auto &b : builtins) t.names[size_t(b.id)] = b.name;
     return t;
@@ -37,36 +37,35 @@ constexpr name_table make_table(std::initializer_list<builtin_name> builtins) {
 struct family {
     name_table &table;
     const char *path;
-    int base;        // of the numeric form in _a2n
+    const kestova::names::database &db;
     bool hex_text;   // _n2a writes an unnamed 0..255 as "0x%02x", else "%d"
-    bool scope;      // the load step first puts the four scope names in place
 };
 
-constinit name_table dsfield_names = make_table({{0, "0"}});
-constinit name_table realm_names = make_table({{0, "unknown"}});
-constinit name_table scope_names = make_table({{0, "global"}});
-constinit name_table route_protocol_names = make_table({
-    {0, "none"}, {1, "redirect"}, {2, "kernel"}, {3, "boot"}, {4, "static"},
-    {8, "gated"}, {9, "ra"}, {10, "mrt"}, {11, "zebra"}, {12, "bird"},
-    {13, "dnrouted"}, {14, "xorp"}, {15, "ntk"}, {16, "dhcp"},
-});
+constinit name_table dsfield_names = make_table(kestova::names::dsfield_builtins);
+constinit name_table realm_names = make_table(kestova::names::realm_builtins);
+constinit name_table scope_names = make_table(kestova::names::scope_builtins);
+constinit name_table route_protocol_names = make_table(kestova::names::route_protocol_builtins);
 
-constexpr family dsfield{dsfield_names, KESTOVA_CONFDIR "/rt_dsfield", 16, true, false};
-constexpr family realm{realm_names, KESTOVA_CONFDIR "/rt_realms", 0, false, false};
-constexpr family scope{scope_names, KESTOVA_CONFDIR "/rt_scopes", 0, false, true};
-constexpr family route_protocol{route_protocol_names, KESTOVA_CONFDIR "/rt_protos", 0, false, false};
+constexpr family dsfield{dsfield_names, KESTOVA_CONFDIR "/rt_dsfield",
+                         kestova::names::dsfield_database, true};
+constexpr family realm{realm_names, KESTOVA_CONFDIR "/rt_realms", kestova::names::realm_database,
+                       false};
+constexpr family scope{scope_names, KESTOVA_CONFDIR "/rt_scopes", kestova::names::scope_database,
+                       false};
+constexpr family route_protocol{route_protocol_names, KESTOVA_CONFDIR "/rt_protos",
+                                kestova::names::route_protocol_database, false};
+
+static_assert(std::string_view(dsfield.path).ends_with(dsfield.db.file));
+static_assert(std::string_view(realm.path).ends_with(realm.db.file));
+static_assert(std::string_view(scope.path).ends_with(scope.db.file));
+static_assert(std::string_view(route_protocol.path).ends_with(route_protocol.db.file));
 
 // Runs at most once per table: the flag is set before the file is opened,
 // whatever the file turns out to be.
 void load(const family &f) noexcept {
     name_table &t = f.table;
     t.loaded = true;
-    if (f.scope) {
-        t.names[200] = "site";
-        t.names[253] = "link";
-        t.names[254] = "host";
-        t.names[255] = "nowhere";
-    }
+    for (const auto &b : f.db.load_names) t.names[b.id] = b.name;
     kestova::names::load_name_table(f.path, t.names.data(), table_size);
 }
 
@@ -88,13 +87,13 @@ int name_to_number(const family &f, uint32_t *id, const char *name) noexcept {
         }
     }
     uint32_t v;
-    if (!kestova::read_whole_u32(name, f.base, &v) || v >= table_size) return -1;
+    if (!kestova::read_whole_u32(name, f.db.base, &v) || v >= table_size) return -1;
     *id = v;
     return 0;
 }
 
 const char *number_to_name(const family &f, int id, char *buf, int len) noexcept {
-    if (id < 0 || id >= table_size) return put_format(buf, len, "%d", id);
+    if (id < 0 || id >= table_size) return put_decimal(buf, len, id);
     name_table &t = f.table;
     // A present entry answers without the file, so a built-in name shows
     // until some conversion has needed the file.
@@ -103,7 +102,7 @@ const char *number_to_name(const family &f, int id, char *buf, int len) noexcept
         load(f);
         if (const char *n = t.names[size_t(id)]) return n;
     }
-    return f.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_format(buf, len, "%d", id);
+    return f.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Installs the build into a throw-away prefix and builds the example client
 # against the installed files twice: through pkg-config with the C
-# compiler alone, and through the CMake package.
-# usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE
+# compiler alone, and through the CMake package.  A cross build also gives
+# its toolchain file and the command that runs its programs (the emulator
+# with its arguments).
+# usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE [TOOLCHAIN EMULATOR...]
 set -eu
 build=$1 src=$2 cc=$3 cmake=$4
+shift 4
+toolchain=${1-}
+[ $# -eq 0 ] || shift
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -19,9 +24,10 @@ libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1
 
 expected="$tmp/expected"
 # The client's output and exit status, from the build tree, are what the
-# installed copies must give too.
+# installed copies must give too.  Programs run through the emulator, the
+# script's remaining arguments (none natively).
 run() { "$@" > "$tmp/out" && echo "status 0" >> "$tmp/out" || echo "status $?" >> "$tmp/out"; cat "$tmp/out"; }
-run "$build/examples/typical_request" > "$expected"
+run "$@" "$build/examples/typical_request" > "$expected"
 
 # pkg-config, C only.
 PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -30,16 +36,27 @@ export PKG_CONFIG_PATH
 # shellcheck disable=SC2046
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-pc" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs kestova)
-LD_LIBRARY_PATH=$libdir run "$tmp/client-pc" > "$tmp/out-pc"
+LD_LIBRARY_PATH=$libdir run "$@" "$tmp/client-pc" > "$tmp/out-pc"
 cmp "$expected" "$tmp/out-pc"
-# It really ran against the installed copy.
-LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
-  { echo "client did not resolve the installed library"; exit 1; }
+# It really ran against the installed copy.  (Under emulation the target's
+# loader finds no other copy of its kind: only the target's own libraries
+# and the host's, which it skips.)
+if [ -z "$toolchain" ]; then
+  LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
+    { echo "client did not resolve the installed library"; exit 1; }
+fi
 
 # CMake package.
-CC=$cc "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
-  -DCMAKE_PREFIX_PATH="$prefix" > "$tmp/consumer.log"
+if [ -z "$toolchain" ]; then
+  CC=$cc "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
+    -DCMAKE_PREFIX_PATH="$prefix" > "$tmp/consumer.log"
+else
+  # A cross build searches for packages only inside the target's root, so
+  # the package is given by its directory.
+  "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dkestova_DIR="$libdir/cmake/kestova" > "$tmp/consumer.log"
+fi
 "$cmake" --build "$tmp/consumer" >> "$tmp/consumer.log"
-LD_LIBRARY_PATH=$libdir run "$tmp/consumer/typical_request" > "$tmp/out-cmake"
+LD_LIBRARY_PATH=$libdir run "$@" "$tmp/consumer/typical_request" > "$tmp/out-cmake"
 cmp "$expected" "$tmp/out-cmake"
 echo "install, pkg-config and find_package checks passed"

@@ -194,6 +194,72 @@ TEST(LlAddrA2n, ComponentsAgreeWithSscanfHex) {
     EXPECT_GT(converted, 5000);
 }
 
+// Whole colon-separated words, mostly in the usual six-pair form and near
+// it, against the same steps done with sscanf("%x") on each component:
+// the count, the bytes, the colons cut and the messages.
+TEST(LlAddrA2n, WordsAgreeWithSscanfHexSteps) {
+    auto r = run_in_child([] {
+        std::mt19937 rng(6);
+        const std::string digits = "0123456789abcdefABCDEF";
+        const std::string odd = "gxX :+-\t";
+        std::string expected_err;
+        for (int i = 0; i < 50000; ++i) {
+            std::string w;
+            const int parts = rng() % 4 == 0 ? 1 + int(rng() % 8) : 6;
+            for (int k = 0; k < parts; ++k) {
+                if (k > 0) w += ':';
+                const int len = rng() % 6 == 0 ? int(rng() % 4) : 2;
+                for (int d = 0; d < len; ++d)
+                    w += rng() % 40 == 0 ? odd[rng() % odd.size()] : digits[rng() % digits.size()];
+            }
+            const int out_size = rng() % 5 == 0 ? int(rng() % 9) : 6;
+
+            std::vector<char> want_text(w.begin(), w.end()), got_text(w.begin(), w.end());
+            want_text.push_back('\0');
+            got_text.push_back('\0');
+            unsigned char want[8], got[8];
+            memset(want, 0xee, sizeof want);
+            memset(got, 0xee, sizeof got);
+            int want_ret = 0;
+            if (out_size > 0) {
+                int stored = 0;
+                for (char *p = want_text.data();;) {
+                    char *colon = strchr(p, ':');
+                    if (colon != nullptr) *colon = '\0';
+                    unsigned v;
+                    if (std::sscanf(p, "%x", &v) != 1 || v > 255) {
+                        expected_err += std::string("\"") + p + "\" is invalid lladdr.\n";
+                        want_ret = -1;
+                        break;
+                    }
+                    want[stored++] = uint8_t(v);
+                    if (colon == nullptr || stored == out_size) {
+                        want_ret = stored;
+                        break;
+                    }
+                    p = colon + 1;
+                }
+            }
+            const int got_ret = ll_addr_a2n(got, out_size, got_text.data());
+            if (got_ret != want_ret || memcmp(want, got, sizeof want) != 0 || want_text != got_text) {
+                std::printf("mismatch on \"%s\" with %d: %d, expected %d\n", w.c_str(), out_size, got_ret,
+                            want_ret);
+                return;
+            }
+        }
+        fflush(stderr);
+        std::printf("%zu", expected_err.size());
+        std::fputs(expected_err.c_str(), stdout);
+    });
+    ASSERT_TRUE(r.returned);
+    ASSERT_FALSE(r.out.empty());
+    const size_t n = std::stoul(r.out);
+    const std::string expected_err = r.out.substr(std::to_string(n).size());
+    EXPECT_EQ(expected_err.size(), n) << r.out.substr(0, 200);
+    EXPECT_GT(n, 0u);
+    EXPECT_EQ(r.err, expected_err);
+}
+
 TEST(LlAddrN2a, HexPairs) {
     const struct {
         std::vector<uint8_t> addr;

@@ -1,0 +1,233 @@
+// Address words: dotted IPv4 and IPv6 addresses and IPv4 prefixes read
+// with get_addr_1 / get_prefix_1 against inet_pton, and addresses printed
+// with rt_addr_n2a against inet_ntop.
+#include "bench.h"
+
+#include <kestova.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+
+namespace bench {
+
+namespace {
+
+// IPv4 addresses as they come on command lines: private ranges, hosts of
+// public networks, the usual special addresses.
+std::vector<std::array<uint8_t, 4>> ipv4_addresses(uint64_t seed) {
+    rng r(seed);
+    std::vector<std::array<uint8_t, 4>> out;
+    auto any = [&] { return uint8_t(r()); };
+    while (out.size() < 1024) {
+        switch (pick(r, 10)) {
+        case 0: case 1: case 2: case 3:
+            out.push_back({10, any(), any(), any()});
+            break;
+        case 4: case 5:
+            out.push_back({192, 168, uint8_t(pick(r, 4) ? pick(r, 4) : any()), any()});
+            break;
+        case 6:
+            out.push_back({172, uint8_t(16 + pick(r, 16)), any(), any()});
+            break;
+        case 7: case 8:
+            out.push_back({uint8_t(1 + pick(r, 223)), any(), any(), any()});
+            break;
+        default: {
+            static const std::array<uint8_t, 4> special[] = {
+                {0, 0, 0, 0}, {127, 0, 0, 1}, {255, 255, 255, 255}, {8, 8, 8, 8},
+                {224, 0, 0, 1}, {169, 254, 1, 1}};
+            out.push_back(special[pick(r, 6)]);
+        }
+        }
+    }
+    return out;
+}
+
+// IPv6 addresses of the usual shapes: documentation and global unicast
+// with a zero run, link-local with an interface identifier, loopback and
+// multicast, IPv4-mapped, and every group written out.
+std::vector<std::array<uint8_t, 16>> ipv6_addresses(uint64_t seed) {
+    rng r(seed);
+    std::vector<std::array<uint8_t, 16>> out;
+    while (out.size() < 1024) {
+        std::array<uint8_t, 16> a{};
+        switch (pick(r, 8)) {
+        case 0: case 1:  // 2001:db8:x:y::z
+            a[0] = 0x20; a[1] = 0x01; a[2] = 0x0d; a[3] = 0xb8;
+            for (int i = 4; i < 8; ++i) a[i] = uint8_t(pick(r, 3) ? 0 : r());
+            a[15] = uint8_t(r());
+            if (pick(r, 2)) a[14] = uint8_t(r());
+            break;
+        case 2: case 3:  // fe80::iid
+            a[0] = 0xfe; a[1] = 0x80;
+            for (int i = 8; i < 16; ++i) a[i] = uint8_t(r());
+            break;
+        case 4:  // global, all groups set
+            a[0] = uint8_t(0x20 + pick(r, 2)); a[1] = uint8_t(r());
+            for (int i = 2; i < 16; ++i) a[i] = uint8_t(r());
+            break;
+        case 5:  // ::1, ::, ff02::1, ff02::1:2
+            switch (pick(r, 4)) {
+            case 0: a[15] = 1; break;
+            case 1: break;
+            case 2: a[0] = 0xff; a[1] = 0x02; a[15] = 1; break;
+            default: a[0] = 0xff; a[1] = 0x02; a[13] = 1; a[15] = 2; break;
+            }
+            break;
+        case 6:  // ::ffff:a.b.c.d
+            a[10] = a[11] = 0xff;
+            for (int i = 12; i < 16; ++i) a[i] = uint8_t(r());
+            break;
+        default:  // 2a00:1450:4001:80b::200e
+            a[0] = 0x2a; a[1] = 0x00; a[2] = 0x14; a[3] = 0x50;
+            a[4] = 0x40; a[5] = uint8_t(pick(r, 16)); a[6] = 0x08; a[7] = uint8_t(r());
+            a[14] = uint8_t(r()); a[15] = uint8_t(r());
+            break;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+template <size_t N>
+std::vector<std::string> as_text(const std::vector<std::array<uint8_t, N>> &addrs) {
+    std::vector<std::string> out;
+    char buf[INET6_ADDRSTRLEN];
+    for (const auto &a : addrs) {
+        inet_ntop(N == 4 ? AF_INET : AF_INET6, a.data(), buf, sizeof buf);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+std::vector<std::string> ipv6_words() {
+    auto words = as_text(ipv6_addresses(66));
+    // One word in eight written out in full, as in configuration files.
+    rng r(67);
+    for (auto &w : words) {
+        if (pick(r, 8) != 0) continue;
+        in6_addr a;
+        inet_pton(AF_INET6, w.c_str(), &a);
+        char buf[64];
+        snprintf(buf, sizeof buf, "%x:%x:%x:%x:%x:%x:%x:%x", (a.s6_addr[0] << 8) | a.s6_addr[1],
+                 (a.s6_addr[2] << 8) | a.s6_addr[3], (a.s6_addr[4] << 8) | a.s6_addr[5],
+                 (a.s6_addr[6] << 8) | a.s6_addr[7], (a.s6_addr[8] << 8) | a.s6_addr[9],
+                 (a.s6_addr[10] << 8) | a.s6_addr[11], (a.s6_addr[12] << 8) | a.s6_addr[13],
+                 (a.s6_addr[14] << 8) | a.s6_addr[15]);
+        w = buf;
+    }
+    return words;
+}
+
+// Prefixes of routes: networks with their lengths, default, host routes.
+std::vector<std::string> prefix_words() {
+    rng r(16);
+    std::vector<std::string> out;
+    char buf[32];
+    while (out.size() < 1024) {
+        unsigned len;
+        uint8_t a[4] = {0, 0, 0, 0};
+        switch (pick(r, 8)) {
+        case 0: len = 8; a[0] = 10; break;
+        case 1: case 2: len = 16; a[0] = 10; a[1] = uint8_t(r()); break;
+        case 3: case 4: len = 24; a[0] = 192; a[1] = 168; a[2] = uint8_t(r()); break;
+        case 5: len = 32; a[0] = 10; a[1] = uint8_t(r()); a[2] = uint8_t(r()); a[3] = uint8_t(r()); break;
+        case 6: len = 12 + pick(r, 17); a[0] = 172; a[1] = uint8_t(16 + pick(r, 16)); break;
+        default: len = 0; break;
+        }
+        snprintf(buf, sizeof buf, "%u.%u.%u.%u/%u", a[0], a[1], a[2], a[3], len);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+[[gnu::noinline]] int pton_prefix(uint8_t *addr, unsigned *len, char *text) {
+    char *slash = strchr(text, '/');
+    if (slash == nullptr) return -1;
+    *slash = '\0';
+    int ok = inet_pton(AF_INET, text, addr);
+    *slash = '/';
+    if (ok <= 0) return -1;
+    char *end;
+    unsigned long n = strtoul(slash + 1, &end, 0);
+    if (end == slash + 1 || *end != '\0' || n > 32) return -1;
+    *len = unsigned(n);
+    return 0;
+}
+
+// get_addr_1 as tools call it (any family), or inet_pton of the family
+// the words are written in.
+void read_addresses(benchmark::State &state, const word_ring &words, int family, bool library) {
+    net_prefix p;
+    over_words(state, words, [&](const char *w) {
+        int r = library ? get_addr_1(&p, w, AF_UNSPEC) : inet_pton(family, w, p.data);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(p);
+    });
+}
+
+template <size_t N>
+void print_addresses(benchmark::State &state, const std::vector<std::array<uint8_t, N>> &addrs,
+                     bool library) {
+    const int family = N == 4 ? AF_INET : AF_INET6;
+    char buf[INET6_ADDRSTRLEN];
+    const size_t mask = addrs.size() - 1;
+    size_t i = 0;
+    for (auto _ : state) {
+        const void *a = addrs[i & mask].data();
+        const char *text = library ? rt_addr_n2a(family, int(N), a, buf, sizeof buf)
+                                   : inet_ntop(family, a, buf, sizeof buf);
+        benchmark::DoNotOptimize(text);
+        benchmark::ClobberMemory();
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void register_addresses(unsigned) {
+    static const word_ring v4(as_text(ipv4_addresses(4)));
+    static const word_ring v6(ipv6_words());
+    static word_ring prefixes(prefix_words());
+    static const auto v4_bytes = ipv4_addresses(44);
+    static const auto v6_bytes = ipv6_addresses(666);
+
+    pair("get_addr_1:ipv4",
+         [](benchmark::State &s) { read_addresses(s, v4, AF_INET, true); },
+         [](benchmark::State &s) { read_addresses(s, v4, AF_INET, false); });
+    pair("get_prefix_1:ipv4",
+         [](benchmark::State &s) {
+             net_prefix p;
+             over_words(s, prefixes, [&](const char *w) {
+                 int r = get_prefix_1(&p, const_cast<char *>(w), AF_UNSPEC);
+                 benchmark::DoNotOptimize(r);
+                 benchmark::DoNotOptimize(p);
+             });
+         },
+         [](benchmark::State &s) {
+             uint8_t a[4];
+             unsigned len;
+             over_words(s, prefixes, [&](const char *w) {
+                 int r = pton_prefix(a, &len, const_cast<char *>(w));
+                 benchmark::DoNotOptimize(r);
+                 benchmark::DoNotOptimize(a);
+                 benchmark::DoNotOptimize(len);
+             });
+         });
+    pair("get_addr_1:ipv6",
+         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, true); },
+         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, false); });
+    pair("rt_addr_n2a:ipv4",
+         [](benchmark::State &s) { print_addresses(s, v4_bytes, true); },
+         [](benchmark::State &s) { print_addresses(s, v4_bytes, false); });
+    pair("rt_addr_n2a:ipv6",
+         [](benchmark::State &s) { print_addresses(s, v6_bytes, true); },
+         [](benchmark::State &s) { print_addresses(s, v6_bytes, false); });
+}
+
+}  // namespace
+
+KESTOVA_BENCH_GROUP("general", register_addresses);
+
+}  // namespace bench

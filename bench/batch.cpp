@@ -1,0 +1,104 @@
+// A batch file of 1,000,000 lines read with getcmdline and split with
+// makeargs, against a plain getline and strtok loop over the same file.
+// One iteration is one pass over the whole file; the figure is per line.
+#include "bench.h"
+
+#include <kestova.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+constexpr unsigned kLines = 1000000;
+constexpr int kMaxWords = 512;
+
+char batch_path[] = "/tmp/kestova-bench-batch-XXXXXX";
+
+void remove_batch() { unlink(batch_path); }
+
+// Route and address commands as a configuration script holds them, with
+// comment lines, blank lines, trailing comments and continued lines.
+FILE *batch_file() {
+    static FILE *f = nullptr;
+    if (f != nullptr) return f;
+    int fd = mkstemp(batch_path);
+    if (fd < 0 || (f = fdopen(fd, "w+")) == nullptr) {
+        perror("batch file");
+        exit(1);
+    }
+    atexit(remove_batch);
+    rng r(1);
+    for (unsigned n = 0; n < kLines; ++n) {
+        const unsigned kind = pick(r, 100);
+        if (kind < 3) {
+            fputs("# routes of the branch offices\n", f);
+        } else if (kind < 6) {
+            fputs("\n", f);
+        } else if (kind < 8 && n + 1 < kLines) {
+            fprintf(f, "route add 10.%u.%u.0/24 \\\n", pick(r, 256), pick(r, 256));
+            fprintf(f, "\tvia 192.168.%u.%u dev eth%u\n", pick(r, 4), 1 + pick(r, 254), pick(r, 4));
+            ++n;
+        } else if (kind < 10) {
+            fprintf(f, "link set dev eth%u up # bring it up\n", pick(r, 8));
+        } else if (kind < 15) {
+            fprintf(f, "addr add 2001:db8::%x/64 dev eth%u\n", unsigned(r() & 0xffff), pick(r, 4));
+        } else {
+            fprintf(f, "route add 10.%u.%u.0/24 via 192.168.%u.%u dev eth%u proto static table %u metric %u\n",
+                    pick(r, 256), pick(r, 256), pick(r, 4), 1 + pick(r, 254), pick(r, 4),
+                    100 + pick(r, 50), pick(r, 1000));
+        }
+    }
+    fflush(f);
+    return f;
+}
+
+// One iteration is one pass over the whole file; `split` reads one line
+// into the buffer and splits it into words, or returns false at the end.
+template <class Split>
+void passes(benchmark::State &state, Split split) {
+    FILE *f = batch_file();
+    char *line = nullptr;
+    size_t size = 0;
+    char *words[kMaxWords];
+    for (auto _ : state) {
+        rewind(f);
+        cmdlineno = 0;
+        while (split(&line, &size, f, words)) benchmark::DoNotOptimize(words);
+    }
+    free(line);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+}
+
+void register_batch(unsigned) {
+    pair("batch",
+         [](benchmark::State &s) {
+             passes(s, [](char **line, size_t *size, FILE *f, char **words) {
+                 if (getcmdline(line, size, f) < 0) return false;
+                 benchmark::DoNotOptimize(makeargs(*line, words, kMaxWords));
+                 return true;
+             });
+         },
+         [](benchmark::State &s) {
+             passes(s, [](char **line, size_t *size, FILE *f, char **words) {
+                 if (getline(line, size, f) < 0) return false;
+                 int n = 0;
+                 for (char *w = strtok(*line, " \t\r\n"); w != nullptr && n < kMaxWords - 1;
+                      w = strtok(nullptr, " \t\r\n"))
+                     words[n++] = w;
+                 words[n] = nullptr;
+                 benchmark::DoNotOptimize(n);
+                 return true;
+             });
+         });
+}
+
+}  // namespace
+
+KESTOVA_BENCH_GROUP("general", register_batch);
+
+}  // namespace bench

@@ -1,0 +1,96 @@
+// Six-byte hardware addresses read with ll_addr_a2n and hexstring_a2n
+// against ether_aton_r.
+#include "bench.h"
+
+#include <kestova.h>
+
+#include <netinet/ether.h>
+
+namespace bench {
+
+namespace {
+
+// Addresses as users type and tools print them: two lower-case digits per
+// byte mostly, some upper case, some with one-digit bytes.
+std::vector<std::string> mac_words() {
+    rng r(48);
+    std::vector<std::string> out;
+    char buf[32];
+    while (out.size() < 1024) {
+        uint8_t b[6];
+        for (auto &x : b) x = uint8_t(r());
+        if (pick(r, 4) == 0) b[0] &= 0xfe;
+        const char *form = "%02x:%02x:%02x:%02x:%02x:%02x";
+        switch (pick(r, 8)) {
+        case 0: form = "%02X:%02X:%02X:%02X:%02X:%02X"; break;
+        case 1: form = "%x:%x:%x:%x:%x:%x"; break;
+        default: break;
+        }
+        snprintf(buf, sizeof buf, form, b[0], b[1], b[2], b[3], b[4], b[5]);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+// ll_addr_a2n cuts its word at each colon; the colons are put back after
+// each call so that every call sees the word as written (the library side
+// pays for that).
+struct colon_restore {
+    explicit colon_restore(const word_ring &ring) {
+        for (const char *w : ring.words()) {
+            std::vector<uint8_t> at;
+            for (const char *p = w; *p; ++p)
+                if (*p == ':') at.push_back(uint8_t(p - w));
+            colons.push_back(std::move(at));
+        }
+    }
+    std::vector<std::vector<uint8_t>> colons;
+};
+
+void ether_baseline(benchmark::State &state, const word_ring &macs) {
+    ether_addr out;
+    over_words(state, macs, [&](const char *w) {
+        ether_addr *r = ether_aton_r(w, &out);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out);
+    });
+}
+
+void register_link_layer(unsigned) {
+    static word_ring macs(mac_words());
+    static const colon_restore restore(macs);
+
+    pair("ll_addr_a2n",
+         [](benchmark::State &s) {
+             unsigned char out[6];
+             const char *const *w = macs.words().data();
+             const size_t mask = macs.size() - 1;
+             size_t i = 0;
+             for (auto _ : s) {
+                 char *text = const_cast<char *>(w[i & mask]);
+                 int n = ll_addr_a2n(out, sizeof out, text);
+                 benchmark::DoNotOptimize(n);
+                 benchmark::DoNotOptimize(out);
+                 for (uint8_t at : restore.colons[i & mask]) text[at] = ':';
+                 ++i;
+             }
+             s.SetItemsProcessed(s.iterations());
+         },
+         [](benchmark::State &s) { ether_baseline(s, macs); });
+    pair("hexstring_a2n",
+         [](benchmark::State &s) {
+             uint8_t out[6];
+             over_words(s, macs, [&](const char *w) {
+                 uint8_t *r = hexstring_a2n(w, out, sizeof out);
+                 benchmark::DoNotOptimize(r);
+                 benchmark::DoNotOptimize(out);
+             });
+         },
+         [](benchmark::State &s) { ether_baseline(s, macs); });
+}
+
+}  // namespace
+
+KESTOVA_BENCH_GROUP("general", register_link_layer);
+
+}  // namespace bench

@@ -1,0 +1,225 @@
+"""Runs the benchmark driver in each of its modes, one process per mode, and
+prints one row per case: the library's time per operation, its baseline's
+time, and their ratio, each time the median of the repeated runs.
+
+Cases come in pairs, "<case>/library" and "<case>/baseline", measured in the
+same process with their repetitions interleaved; each mode's process runs
+several times, in turn with the others, and the repetitions of all its runs
+make the median.  Cases named
+"<case>/lines:N" are measured in one process per file size and set against
+the same case at the smallest size.
+"""
+
+import argparse
+import glob
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+# Targets: the ratio library / baseline must not exceed the figure.
+TARGETS = {
+    "get_addr_1:ipv4": 1.0,
+    "get_prefix_1:ipv4": 1.0,
+    "get_addr_1:ipv6": 1.1,
+    "rt_addr_n2a:ipv4": 1.05,
+    "rt_addr_n2a:ipv6": 1.05,
+    "get_u32": 1.0,
+    "get_u8": 1.0,
+    "ll_addr_a2n": 1.0,
+    "hexstring_a2n": 1.0,
+    "get_jiffies": 1.5,
+    "batch": 1.25,
+    "inet_proto_a2n": 1 / 20,
+    "inet_proto_n2a": 1 / 20,
+    "rttable_load": 3.0,
+}
+# Scaling cases: the ratio to the smallest file size, at the sizes shown
+# in the table (the chart shows every size measured).
+SCALING_TARGET = 2.0
+TABLE_SIZES = (10, 1000, 100000)
+# Absolute limits in ns per operation, for the scaling cases at their
+# smallest size.
+ABSOLUTE = {"rtnl_rttable_a2n": 50.0}
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("driver", help="path of the kestova_bench program")
+    p.add_argument("--repetitions", type=int, default=15,
+                   help="repetitions of each benchmark, spread over the rounds")
+    p.add_argument("--rounds", type=int, default=3,
+                   help="times each mode's process runs, in turn with the others, so that a"
+                        " busy spell of the machine does not fall on one mode alone")
+    p.add_argument("--min-time", type=float, default=0.1,
+                   help="seconds per repetition of each benchmark")
+    p.add_argument("--quick", action="store_true",
+                   help="one short run of each benchmark (a smoke check)")
+    p.add_argument("--filter", default=None, help="Google Benchmark filter regex")
+    p.add_argument("--out", default=None, help="directory for the JSON output")
+    p.add_argument("--chart", default=None, metavar="PNG",
+                   help="also draw the routing table scaling chart (needs python3-matplotlib)")
+    p.add_argument("--cpu", type=int, default=None,
+                   help="CPU to pin the runs to (default: none; on a busy machine a pinned"
+                        " run waits for that CPU)")
+    return p.parse_args()
+
+
+def pin(cpu):
+    if cpu is None or not hasattr(os, "sched_setaffinity"):
+        return None
+    os.sched_setaffinity(0, {cpu})
+    return cpu
+
+
+def run_mode(args, mode, round_no, reps, out_dir):
+    min_time = 0.01 if args.quick else args.min_time
+    safe = re.sub(r"[^A-Za-z0-9_.-]", "_", mode)
+    out = os.path.join(out_dir, "%s.%d.json" % (safe, round_no))
+    cmd = [args.driver, "--kestova_mode=" + mode,
+           "--benchmark_repetitions=%d" % reps,
+           "--benchmark_min_time=%g" % min_time,
+           "--benchmark_enable_random_interleaving=%s" % ("true" if reps > 1 else "false"),
+           "--benchmark_out=" + out, "--benchmark_out_format=json",
+           "--benchmark_format=console"]
+    if args.filter:
+        cmd.append("--benchmark_filter=" + args.filter)
+    print("running", mode, "round", round_no + 1, file=sys.stderr, flush=True)
+    done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        sys.exit("%s failed with status %d" % (" ".join(cmd), done.returncode))
+    with open(out) as f:
+        return json.load(f)
+
+
+def medians(results):
+    """Median time in ns per iteration, by benchmark name: the CPU time of
+    the process, or the time that a benchmark measured itself (manual time,
+    for work done in a child process)."""
+    samples = {}
+    for doc in results:
+        for b in doc["benchmarks"]:
+            if b.get("run_type") != "iteration" or b.get("error_occurred"):
+                continue
+            name = b.get("run_name", b["name"])
+            manual = name.endswith("/manual_time")
+            if manual:
+                name = name[: -len("/manual_time")]
+            if not manual and b.get("items_per_second"):
+                # Per item: one word, or one line of a batch file.
+                ns = 1e9 / b["items_per_second"]
+            else:
+                ns = (b["real_time"] if manual else b["cpu_time"]) * UNIT_NS[b.get("time_unit", "ns")]
+            samples.setdefault(name, []).append(ns)
+    return {k: statistics.median(v) for k, v in samples.items()}
+
+
+def order(name):
+    case = name.split("/")[0]
+    keys = list(TARGETS)
+    return (keys.index(case) if case in keys else len(keys), name)
+
+
+def rows(med):
+    """One dict per row of the table."""
+    out = []
+    for name in sorted(med, key=order):
+        if name.endswith("/library"):
+            case = name[: -len("/library")]
+            base = case + "/baseline"
+            if base in med:
+                out.append({"case": case, "library_ns": med[name], "baseline": "C library",
+                            "baseline_ns": med[base], "target": TARGETS.get(case)})
+    sizes = {}
+    for name, ns in med.items():
+        m = re.fullmatch(r"(.+)/lines:(\d+)", name)
+        if m:
+            sizes.setdefault(m.group(1), {})[int(m.group(2))] = ns
+    for case, by_size in sorted(sizes.items()):
+        smallest = min(by_size)
+        for n in sorted(by_size):
+            if n not in TABLE_SIZES and n != smallest:
+                continue
+            row = {"case": "%s @%d lines" % (case, n), "library_ns": by_size[n],
+                   "baseline": "same @%d lines" % smallest,
+                   "baseline_ns": by_size[smallest],
+                   "target": None if n == smallest else SCALING_TARGET}
+            if n == smallest and case in ABSOLUTE:
+                row["limit_ns"] = ABSOLUTE[case]
+            out.append(row)
+    return out
+
+
+def lscpu():
+    try:
+        text = subprocess.run(["lscpu"], capture_output=True, text=True).stdout
+    except OSError:
+        return "unknown machine"
+    info = dict(line.split(":", 1) for line in text.splitlines() if ":" in line)
+    model = info.get("Model name", "?").strip()
+    cpus = info.get("CPU(s)", "?").strip()
+    return "%s, %s CPUs" % (model, cpus)
+
+
+def main():
+    args = parse_args()
+    out_dir = args.out or os.path.join(os.path.dirname(os.path.abspath(args.driver)), "results")
+    os.makedirs(out_dir, exist_ok=True)
+    cpu = pin(args.cpu)
+    modes = subprocess.run([args.driver, "--kestova_modes"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    rounds = 1 if args.quick else max(1, args.rounds)
+    per_round = 1 if args.quick else max(1, -(-args.repetitions // rounds))
+    for old in glob.glob(os.path.join(out_dir, "*.json")):
+        os.remove(old)
+    results = [run_mode(args, m, r, per_round, out_dir) for r in range(rounds) for m in modes]
+    med = medians(results)
+    table = rows(med)
+
+    reps = rounds * per_round
+    if args.quick:
+        print("Smoke run (--quick): one short run each; the figures are no measurement.")
+    print("Machine: %s; %s; median of %d repetitions."
+          % (lscpu(), "runs pinned to CPU %d" % cpu if cpu is not None else "runs not pinned", reps))
+    print()
+    print("| benchmark | library ns/op | baseline | baseline ns/op | ratio | target | met |")
+    print("|---|---:|---|---:|---:|---:|---|")
+    missed = 0
+    for row in table:
+        lib, base, target = row["library_ns"], row["baseline_ns"], row["target"]
+        ratio = lib / base if base > 0 else float("inf")
+        row["ratio"] = ratio
+        checks = []
+        if target is not None:
+            shown = "<= %.3g" % target if target >= 0.1 else "<= 1/%d" % round(1 / target)
+            checks.append((shown, ratio <= target))
+        if "limit_ns" in row:
+            checks.append(("<= %g ns" % row["limit_ns"], lib <= row["limit_ns"]))
+        met = all(ok for _, ok in checks)
+        judged = bool(checks) and not args.quick
+        row["met"] = met if judged else None
+        missed += judged and not met
+        print("| %s | %.2f | %s | %.2f | %.3f | %s | %s |"
+              % (row["case"], lib, row["baseline"], base, ratio,
+                 ", ".join(t for t, _ in checks), ("yes" if met else "NO") if judged else ""))
+    with open(os.path.join(out_dir, "summary.json"), "w") as f:
+        json.dump({"machine": lscpu(), "repetitions": reps, "medians_ns": med, "rows": table},
+                  f, indent=1)
+    print()
+    print("JSON output in %s" % out_dir)
+    if args.chart:
+        chart = os.path.join(os.path.dirname(os.path.abspath(__file__)), "chart.py")
+        subprocess.run([sys.executable, chart, out_dir, args.chart], check=True)
+        print("Chart in %s" % args.chart)
+    if missed:
+        print("%d target(s) not met" % missed)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+// Time values with units read with get_jiffies, the clock rate known,
+// against strtod of the same words.
+#include "bench.h"
+
+#include <kestova.h>
+
+#include <cstdlib>
+
+namespace bench {
+
+namespace {
+
+// Intervals as tools take them: timers, delays, latencies, rates.
+std::vector<std::string> time_words() {
+    static const char *const units[] = {"s", "ms", "us", "ns", "sec", "msec", "usec",
+                                        "secs", "msecs", "", "", "j"};
+    rng r(1000);
+    std::vector<std::string> out;
+    char buf[32];
+    while (out.size() < 1024) {
+        const char *unit = units[pick(r, sizeof units / sizeof units[0])];
+        if (pick(r, 2))
+            snprintf(buf, sizeof buf, "%u.%u%s", pick(r, 30), pick(r, 100), unit);
+        else
+            snprintf(buf, sizeof buf, "%u%s", 1 + pick(r, 999), unit);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+void register_time(unsigned) {
+    static const word_ring words(time_words());
+    pair("get_jiffies",
+         [](benchmark::State &s) {
+             // The rate is known before the first conversion, so that no
+             // call looks it up.
+             __velmarch_hz_internal = 1000;
+             unsigned ticks;
+             int raw;
+             over_words(s, words, [&](const char *w) {
+                 int r = get_jiffies(&ticks, w, 0, &raw);
+                 benchmark::DoNotOptimize(r);
+                 benchmark::DoNotOptimize(ticks);
+                 benchmark::DoNotOptimize(raw);
+             });
+         },
+         [](benchmark::State &s) {
+             over_words(s, words, [&](const char *w) {
+                 char *end;
+                 double v = strtod(w, &end);
+                 benchmark::DoNotOptimize(v);
+                 benchmark::DoNotOptimize(end);
+             });
+         });
+}
+
+}  // namespace
+
+KESTOVA_BENCH_GROUP("general", register_time);
+
+}  // namespace bench

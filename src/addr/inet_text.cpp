@@ -1,0 +1,203 @@
+#include "addr/inet_text.h"
+
+#include "args/scan.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace kestova {
+
+namespace {
+
+// Decimal text of 0..255, three bytes each, and its length.
+struct byte_text {
+    char text[3];
+    uint8_t len;
+};
+
+constexpr std::array<byte_text, 256> make_byte_texts() noexcept {
+    std::array<byte_text, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        auto &e = t[v];
+        if (v >= 100) {
+            e = {{char('0' + v / 100), char('0' + v / 10 % 10), char('0' + v % 10)}, 3};
+        } else if (v >= 10) {
+            e = {{char('0' + v / 10), char('0' + v % 10), 0}, 2};
+        } else {
+            e = {{char('0' + v), 0, 0}, 1};
+        }
+    }
+    return t;
+}
+
+constexpr auto byte_texts = make_byte_texts();
+
+char *put_byte(char *p, uint8_t v) noexcept {
+    const byte_text &t = byte_texts[v];
+    // Three bytes are always room in the caller's scratch buffer.
+    p[0] = t.text[0];
+    p[1] = t.text[1];
+    p[2] = t.text[2];
+    return p + t.len;
+}
+
+char *put_dotted(char *p, const uint8_t *a) noexcept {
+    p = put_byte(p, a[0]);
+    *p++ = '.';
+    p = put_byte(p, a[1]);
+    *p++ = '.';
+    p = put_byte(p, a[2]);
+    *p++ = '.';
+    return put_byte(p, a[3]);
+}
+
+// A 16-bit group in lower-case hexadecimal without leading zeros.
+char *put_group(char *p, unsigned w) noexcept {
+    static constexpr char hex[] = "0123456789abcdef";
+    if (w >= 0x1000) *p++ = hex[w >> 12];
+    if (w >= 0x100) *p++ = hex[(w >> 8) & 15];
+    if (w >= 0x10) *p++ = hex[(w >> 4) & 15];
+    *p++ = hex[w & 15];
+    return p;
+}
+
+char *put_ipv6(char *p, const uint8_t *a) noexcept {
+    unsigned words[8];
+    for (int i = 0; i < 8; ++i) words[i] = unsigned(a[2 * i]) << 8 | a[2 * i + 1];
+    // The first longest run of zero groups; one alone is not shortened.
+    int best = -1, best_len = 0;
+    for (int i = 0; i < 8;) {
+        if (words[i] != 0) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < 8 && words[j] == 0) ++j;
+        if (j - i > best_len) {
+            best = i;
+            best_len = j - i;
+        }
+        i = j;
+    }
+    if (best_len < 2) best = -1;
+
+    for (int i = 0; i < 8; ++i) {
+        if (best >= 0 && i >= best && i < best + best_len) {
+            if (i == best) *p++ = ':';
+            continue;
+        }
+        if (i != 0) *p++ = ':';
+        // An IPv4 address after "::" or "::ffff:".
+        if (i == 6 && best == 0 && (best_len == 6 || (best_len == 5 && words[5] == 0xffff)))
+            return put_dotted(p, a + 12);
+        p = put_group(p, words[i]);
+    }
+    if (best >= 0 && best + best_len == 8) *p++ = ':';
+    return p;
+}
+
+// Four dotted decimal parts from s to the NUL, each 0 to 255, none with a
+// leading zero.
+bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
+    for (int part = 0; part < 4; ++part) {
+        unsigned d = unsigned(*s) - '0';
+        if (d >= 10) return false;
+        unsigned v = d;
+        ++s;
+        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
+            if (v == 0) return false;  // a leading zero
+            v = v * 10 + d;
+        }
+        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
+        out[part] = uint8_t(v);
+        if (part < 3 && *s++ != '.') return false;
+    }
+    return *s == '\0';
+}
+
+}  // namespace
+
+int parse_ipv6(const char *text, void *out) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    uint8_t a[16] = {};
+    int n = 0;        // bytes stored
+    int gap = -1;     // where "::" stands, in bytes
+    if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
+    const unsigned char *group = s;  // where the current group began
+    unsigned value = 0;
+    int digits = 0;
+    for (;;) {
+        const unsigned c = *s++;
+        const unsigned d = digit_value[c];
+        if (d < 16) {
+            if (digits == 4) return 0;
+            value = value << 4 | d;
+            ++digits;
+            continue;
+        }
+        if (c == ':') {
+            group = s;
+            if (digits == 0) {
+                if (gap >= 0) return 0;
+                gap = n;
+                continue;
+            }
+            if (*s == '\0' || n == 16) return 0;  // no trailing ":", at most 8 groups
+            a[n++] = uint8_t(value >> 8);
+            a[n++] = uint8_t(value);
+            value = 0;
+            digits = 0;
+            continue;
+        }
+        if (c == '.') {
+            // The group read so far begins a dotted IPv4 address.
+            if (n > 12 || !parse_dotted4(group, a + n)) return 0;
+            n += 4;
+            digits = 0;
+            break;
+        }
+        if (c == '\0') break;
+        return 0;
+    }
+    if (digits > 0) {
+        if (n == 16) return 0;
+        a[n++] = uint8_t(value >> 8);
+        a[n++] = uint8_t(value);
+    }
+    if (gap >= 0) {
+        if (n == 16) return 0;  // "::" must stand for at least one group
+        const int moved = n - gap;
+        memmove(a + 16 - moved, a + gap, size_t(moved));
+        memset(a + gap, 0, size_t(16 - moved - gap));
+        n = 16;
+    }
+    if (n != 16) return 0;
+    memcpy(out, a, 16);
+    return 1;
+}
+
+const char *format_inet(int family, const void *addr, char *buf, socklen_t size) noexcept {
+    char text[sizeof "ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255" + 2];
+    const auto *a = static_cast<const uint8_t *>(addr);
+    char *end;
+    if (family == AF_INET) {
+        end = put_dotted(text, a);
+    } else if (family == AF_INET6) {
+        end = put_ipv6(text, a);
+    } else {
+        errno = EAFNOSUPPORT;
+        return nullptr;
+    }
+    *end = '\0';
+    const size_t len = size_t(end - text);
+    if (len >= size) {
+        errno = ENOSPC;
+        return nullptr;
+    }
+    memcpy(buf, text, len + 1);
+    return buf;
+}
+
+}  // namespace kestova

@@ -1,0 +1,28 @@
+// IPv6 text read as the C library's inet_pton reads it, and IPv4 and IPv6
+// addresses printed as its inet_ntop prints them, without its per-call
+// overhead and formatted-output machinery.
+#pragma once
+
+#include <sys/socket.h>
+
+namespace kestova {
+
+// inet_ntop(family, addr, buf, size) for AF_INET and AF_INET6: the same
+// text (dotted decimal; IPv6 in lower-case hexadecimal groups, the first
+// longest run of two or more zero groups as "::", and the last 32 bits in
+// dotted form after "::" or "::ffff:"), the same refusal of a buffer too
+// small for the text and its NUL (null, errno ENOSPC, buf not written),
+// and null with errno EAFNOSUPPORT for any other family.  errno is not
+// touched on success.
+[[gnu::visibility("hidden")]] const char *format_inet(int family, const void *addr, char *buf,
+                                                      socklen_t size) noexcept;
+
+// inet_pton(AF_INET6, text, out): 1 with the 16 bytes in out, or 0 with out
+// untouched.  The text is eight groups of one to four hexadecimal digits
+// joined by ":", where one "::" may stand for one or more zero groups and
+// the last two groups may be written as a dotted IPv4 address of four
+// decimal parts 0 to 255 without leading zeros; nothing else (no blank,
+// no sign, no prefix length) may stand in it.
+[[gnu::visibility("hidden")]] int parse_ipv6(const char *text, void *out) noexcept;
+
+}  // namespace kestova

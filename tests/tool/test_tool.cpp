@@ -1,0 +1,744 @@
+// The kestova command, run as a user runs it: output and exit status for a
+// few real inputs per subcommand.
+#include "child.h"
+#include "emulation.h"
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using kestova_test::child_result;
+
+struct env_setting {
+    const char *name;
+    const char *value;  // null: unset
+};
+
+// Sets the environment (the variables that the library reads are unset
+// unless env sets them) and replaces the process by kestova with args.
+[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env) {
+    for (const char *v : {"HZ", "PROC_NET_PSCHED", "PROC_ROOT"}) unsetenv(v);
+    for (const auto &e : env) {
+        if (e.value)
+            setenv(e.name, e.value, 1);
+        else
+            unsetenv(e.name);
+    }
+    std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    kestova_test::exec_target(KESTOVA_TOOL, argv.data());
+    _exit(127);
+}
+
+// Runs kestova in a child and returns what it wrote and its status.
+child_result kestova(const std::vector<std::string> &args, const std::vector<env_setting> &env = {},
+                     const std::string &input = {}) {
+    return kestova_test::run_in_child([&] { exec_kestova(args, env); }, input);
+}
+
+// A directory of its own for one test, removed afterwards.
+class scratch {
+public:
+    scratch() {
+        char tmpl[] = "/tmp/kestova-tool-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    ~scratch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    const std::string &dir() const { return dir_; }
+    std::string write(const std::string &name, const std::string &text) const {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+private:
+    std::string dir_;
+};
+
+#ifdef KESTOVA_JQ
+// jq accepts the text as one JSON document and the filter holds; $dir in
+// the filter is dir.
+bool json_holds(const std::string &text, const std::string &filter, const std::string &dir = {}) {
+    scratch s;
+    std::string doc = s.write("doc.json", text);
+    std::string prog = s.write("filter.jq", filter);
+    std::string cmd = std::string(KESTOVA_JQ) + " -e --arg dir '" + dir + "' -f '" + prog +
+                      "' '" + doc + "' >/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+#endif
+
+// --- usage ------------------------------------------------------------------
+
+TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
+    struct {
+        std::vector<std::string> args;
+        const char *message;
+    } rows[] = {
+        {{}, "kestova: no command given; accepted: route, parse, name, check, batch, hz\n"},
+        {{"frobnicate"}, "kestova: unknown command \"frobnicate\"; accepted: route, parse, "
+                         "name, check, batch, hz\n"},
+        {{"--frob"}, "kestova: unknown option \"--frob\"; accepted: --json, --help, --version\n"},
+        {{"parse"}, "kestova: no kind given; accepted: integer, unsigned, u64, u32, u16, u8, "},
+        {{"parse", "u9", "1"}, "kestova: unknown kind \"u9\"; accepted: integer, unsigned, "},
+        {{"parse", "u8"}, "kestova: no words to read\n"},
+        {{"parse", "--frob", "u8", "1"},
+         "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
+         "--len (\"--\" ends the options)\n"},
+        {{"parse", "--base", "1", "u8", "1"}, "kestova: option --base takes 0 or 2..36, not 1\n"},
+        {{"parse", "--base=37", "u8", "1"},
+         "kestova: option --base takes a number 0..36, not \"37\"\n"},
+        {{"parse", "u8", "1", "--base"}, "kestova: option --base needs a value\n"},
+        {{"parse", "--family", "inet", "u8", "1"},
+         "kestova: option --family does not apply to kind u8\n"},
+        {{"name"}, "kestova: no kind given; accepted: "},
+        {{"route"}, "kestova: no words to read\n"},
+        {{"route", "--family", "ipv4", "1.2.3.4"},
+         "kestova: unknown family \"ipv4\"; accepted: unspec, inet, inet6, dnet\n"},
+        {{"check", "extra"}, "kestova: takes no words, not \"extra\"; the directory is given "
+                             "with --dir\n"},
+        {{"batch", "a", "b"}, "kestova: one input at most, not 2\n"},
+        {{"hz", "now"}, "kestova: takes no words, not \"now\"\n"},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &a : r.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args);
+        EXPECT_EQ(c.status, 2);
+        EXPECT_EQ(c.out, "");
+        EXPECT_EQ(c.err.rfind(r.message, 0), 0u) << c.err;
+        EXPECT_NE(c.err.find("Try \"kestova"), std::string::npos) << c.err;
+    }
+}
+
+TEST(ToolUsage, HelpEverywhere) {
+    for (std::string command : {"", "route", "parse", "name", "check", "batch", "hz"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args;
+        if (!command.empty()) args.push_back(command);
+        args.push_back(command == "parse" ? "-h" : "--help");
+        child_result c = kestova(args);
+        EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.err, "");
+        std::string usage = "usage: kestova " + (command.empty() ? "" : command + " ");
+        EXPECT_EQ(c.out.rfind(usage, 0), 0u) << c.out;
+        EXPECT_NE(c.out.find("Exit status: 0"), std::string::npos);
+    }
+    child_result v = kestova({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("kestova 0.", 0), 0u) << v.out;
+}
+
+// --- parse: integers ----------------------------------------------------------
+
+TEST(ToolParse, IntegerWidthsEachWordOnItsOwn) {
+    // One bad word among good ones: the good ones are still read and
+    // shown, the bad one gets one line naming it and the kind.
+    child_result c = kestova({"parse", "u8", "255", "256", "0x10", "-1", " 7"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"255\"   255 (0xff)\n"
+                     "\"0x10\"  16 (0x10)\n"
+                     "\" 7\"    7 (0x7)\n");
+    EXPECT_EQ(c.err,
+              "kestova: u8: \"256\" refused: not an unsigned 8-bit number (0..255) in base 0\n"
+              "kestova: u8: \"-1\" refused: not an unsigned 8-bit number (0..255) in base 0\n");
+
+    struct {
+        std::vector<std::string> args;
+        const char *out;
+    } good[] = {
+        {{"parse", "integer", "2147483648", "-2147483649"},
+         "\"2147483648\"   2147483647\n\"-2147483649\"  -2147483648\n"},
+        {{"parse", "u32", "-1", "99999999999"},
+         "\"-1\"           4294967295 (0xffffffff)\n\"99999999999\"  4294967295 (0xffffffff)\n"},
+        {{"parse", "unsigned", "010"}, "\"010\"  8 (0x8)\n"},
+        {{"parse", "u64", "18446744073709551614"},
+         "\"18446744073709551614\"  18446744073709551614 (0xfffffffffffffffe)\n"},
+        {{"parse", "--base", "16", "u16", "ff", "0xff"}, "\"ff\"    255 (0xff)\n\"0xff\"  255 (0xff)\n"},
+        {{"parse", "s16", "--", "-32768"}, "\"-32768\"  -32768\n"},
+        {{"parse", "s8", "-128", "127"}, "\"-128\"  -128\n\"127\"   127\n"},
+    };
+    for (const auto &r : good) {
+        SCOPED_TRACE(r.args[1]);
+        child_result g = kestova(r.args);
+        EXPECT_EQ(g.status, 0) << g.err;
+        EXPECT_EQ(g.out, r.out);
+        EXPECT_EQ(g.err, "");
+    }
+}
+
+TEST(ToolParse, WordsThatLookLikeOptions) {
+    // "-5" is a word; "--json" after "--" is a word too.
+    child_result c = kestova({"parse", "s8", "-5", "--", "--json"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"-5\"      -5\n");
+    EXPECT_EQ(c.err, "kestova: s8: \"--json\" refused: not a signed 8-bit number "
+                     "(-128..127) in base 0\n");
+}
+
+TEST(ToolParse, QuotesOddBytes) {
+    child_result c = kestova({"parse", "u8", "1\t\"\\\x01"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, "kestova: u8: \"1\\t\\\"\\\\\\x01\" refused: not an unsigned 8-bit "
+                     "number (0..255) in base 0\n");
+}
+
+#ifdef KESTOVA_JQ
+TEST(ToolParse, Json) {
+    child_result c = kestova({"--json", "parse", "u8", "255", "x\xff"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_TRUE(json_holds(c.out, R"(.command == "parse" and .kind == "u8" and .base == 0
+        and .ok == false and (.words | length) == 2
+        and .words[0] == {"word": "255", "ok": true, "value": 255}
+        and .words[1].word == "x\ufffd" and .words[1].ok == false
+        and (.words[1].error | test("unsigned 8-bit")))"))
+        << c.out;
+    // The option after the command works as well, and all good gives 0.
+    child_result d = kestova({"parse", "u64", "--json", "18446744073709551614"});
+    EXPECT_EQ(d.status, 0);
+    EXPECT_NE(d.out.find("\"value\":18446744073709551614"), std::string::npos) << d.out;
+}
+#endif
+
+// --- parse: the other readers ---------------------------------------------------
+
+TEST(ToolParse, AddressesAndPrefixes) {
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char *out;
+    } rows[] = {
+        {{"parse", "prefix", "10.1.0.0/16", "10.0.0.0/255.255", "2001:db8::/128", "default"}, 0,
+         "\"10.1.0.0/16\"       family 2 inet, 4 bytes 0a:01:00:00, bit_len 16 "
+         "(PREFIX_LEN_GIVEN), prints as 10.1.0.0\n"
+         "\"10.0.0.0/255.255\"  family 2 inet, 4 bytes 0a:00:00:00, bit_len 16 "
+         "(PREFIX_LEN_GIVEN), prints as 10.0.0.0\n"
+         "\"2001:db8::/128\"    family 10 inet6, 16 bytes "
+         "20:01:0d:b8:00:00:00:00:00:00:00:00:00:00:00:00, bit_len 128 (PREFIX_LEN_GIVEN), "
+         "prints as 2001:db8::\n"
+         "\"default\"           family 0 unspec, 0 bytes, bit_len 0 (no flags), prints as ???\n"},
+        {{"parse", "addr", "0x7f.1", "10.0.0.0/8"}, 1,
+         "\"0x7f.1\"      family 2 inet, 4 bytes 7f:01:00:00, bit_len -1 (no flags), "
+         "prints as 127.1.0.0\n"},
+        {{"parse", "--family", "dnet", "addr", "1.2"}, 0,
+         "\"1.2\"  family 12 dnet, 2 bytes 02:04, bit_len -1 (no flags), prints as 1.2\n"},
+        {{"parse", "addr32", "1.2.3.4", "::1"}, 1,
+         "\"1.2.3.4\"  bytes 01:02:03:04 (0x1020304), prints as 1.2.3.4\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args.back());
+        child_result c = kestova(r.args);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+    }
+    child_result bad = kestova({"parse", "prefix", "10.0.0.0/33"});
+    EXPECT_EQ(bad.err, "kestova: prefix: \"10.0.0.0/33\" refused: not a prefix (an address "
+                       "with an optional /LENGTH or /NETMASK)\n");
+}
+
+TEST(ToolParse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
+    child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes 00:1b:21:3c:4d:5e\n"
+                     "\"10.1\"               4 bytes 0a:01:00:00\n");
+    // One line for the refused word, with the library's own diagnosis.
+    EXPECT_EQ(c.err, "kestova: lladdr: \"00:zz:21\" refused: \"zz\" is invalid lladdr.\n");
+    child_result short_buffer = kestova({"parse", "--len", "3", "lladdr", "1.2.3.4"});
+    EXPECT_EQ(short_buffer.status, 1);
+    EXPECT_NE(short_buffer.err.find("\"1.2.3.4\" refused: not a link-layer address"),
+              std::string::npos)
+        << short_buffer.err;
+}
+
+TEST(ToolParse, HexStrings) {
+    child_result c = kestova({"parse", "hex", "a:B:cD", "1::2", "fff"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"a:B:cD\"  3 bytes 0a:0b:cd\n\"1::2\"    3 bytes 01:00:02\n");
+    EXPECT_EQ(c.err, "kestova: hex: \"fff\" refused: not a string of hex bytes joined by ':'\n");
+    child_result fixed = kestova({"parse", "--len", "4", "hex", "a:B:cD"});
+    EXPECT_EQ(fixed.out, "\"a:B:cD\"  4 bytes 0a:0b:cd:00\n");
+}
+
+TEST(ToolParse, TimeValuesAtAGivenRate) {
+    child_result c = kestova({"parse", "jiffies", "5", "1.5s", "0.07s", "70ms", "5 ms"},
+                             {{"HZ", "100"}});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"5\"      5 ticks (a bare number counts ticks)\n"
+                     "\"1.5s\"   150 ticks (a unit was given; clock rate 100)\n"
+                     "\"0.07s\"  8 ticks (a unit was given; clock rate 100)\n"
+                     "\"70ms\"   7 ticks (a unit was given; clock rate 100)\n");
+    EXPECT_NE(c.err.find("jiffies: \"5 ms\" refused"), std::string::npos) << c.err;
+}
+
+TEST(ToolParse, DecnetAndIpx) {
+    child_result d = kestova({"parse", "dnet", "1.2", "63.1023", "64.1"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out, "\"1.2\"      area 1, node 2, bytes 02:04, prints as 1.2\n"
+                     "\"63.1023\"  area 63, node 1023, bytes ff:ff, prints as 63.1023\n");
+    child_result x = kestova({"parse", "ipx", "abcd.00:1b:21:3c:4d:5e"});
+    EXPECT_EQ(x.status, 0);
+    EXPECT_EQ(x.out, "\"abcd.00:1b:21:3c:4d:5e\"  net 00:00:ab:cd, node 00:1b:21:3c:4d:5e, "
+                     "prints as 0000ABCD.001B213C4D5E\n");
+}
+
+TEST(ToolParse, NamesAndNumbers) {
+    struct {
+        std::vector<std::string> args;
+        const char *out;
+    } rows[] = {
+        {{"parse", "rtprot", "kernel", "0x10", "5"},
+         "\"kernel\"  2, prints back as \"kernel\"\n"
+         "\"0x10\"    16, prints back as \"dhcp\"\n"
+         "\"5\"       5, prints back as \"5\" (no name)\n"},
+        {{"parse", "dsfield", "10"}, "\"10\"  16, prints back as \"0x10\" (no name)\n"},
+        {{"parse", "scope", "link", "host"},
+         "\"link\"  253, prints back as \"link\"\n\"host\"  254, prints back as \"host\"\n"},
+        {{"parse", "realm", "unknown"}, "\"unknown\"  0, prints back as \"unknown\"\n"},
+        {{"parse", "rttable", "main", "0x100"},
+         "\"main\"   254, prints back as \"main\"\n"
+         "\"0x100\"  256, prints back as \"256\" (no name)\n"},
+        {{"parse", "llproto", "ipv4", "802.1q"},
+         "\"ipv4\"    0x0800 2048, prints back as \"ip\"\n"
+         "\"802.1q\"  0x8100 33024, prints back as \"802.1Q\"\n"},
+        {{"parse", "ipproto", "17", "tcp"},
+         "\"17\"   17, prints back as \"udp\"\n\"tcp\"  6, prints back as \"tcp\"\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        child_result c = kestova(r.args);
+        EXPECT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(c.out, r.out);
+    }
+    child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              "kestova: rtprot: \"Kernel\" refused: not a route protocol name or number (0..255)\n"
+              "kestova: rtprot: \"256\" refused: not a route protocol name or number (0..255)\n");
+}
+
+// --- name ---------------------------------------------------------------------
+
+TEST(ToolName, NumbersToNames) {
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char *out;
+    } rows[] = {
+        {{"name", "rtprot", "11", "5", "300", "-1"}, 0,
+         "\"11\"   11, prints back as \"zebra\"\n"
+         "\"5\"    5, prints back as \"5\" (no name)\n"
+         "\"300\"  300, prints back as \"300\" (no name)\n"
+         "\"-1\"   -1, prints back as \"-1\" (no name)\n"},
+        {{"name", "dsfield", "0", "16"}, 0,
+         "\"0\"   0, prints back as \"0\"\n\"16\"  16, prints back as \"0x10\" (no name)\n"},
+        {{"name", "scope", "200"}, 0, "\"200\"  200, prints back as \"site\"\n"},
+        {{"name", "rttable", "255", "4294967295"}, 0,
+         "\"255\"         255, prints back as \"local\"\n"
+         "\"4294967295\"  4294967295, prints back as \"4294967295\" (no name)\n"},
+        {{"name", "lltype", "772", "9"}, 0,
+         "\"772\"  772, prints back as \"loopback\"\n\"9\"    9, prints back as \"[9]\" (no name)\n"},
+        {{"name", "llproto", "0x0800"}, 0, "\"0x0800\"  2048, prints back as \"ip\"\n"},
+        {{"name", "ipproto", "6", "253x"}, 1, "\"6\"     6, prints back as \"tcp\"\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        child_result c = kestova(r.args);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+    }
+    child_result bad = kestova({"name", "realm", "zero"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: not a signed 32-bit number\n");
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"name", "--json", "scope", "253", "7"});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "name" and .kind == "scope" and .ok
+        and .words == [{"word": "253", "ok": true, "number": 253, "name": "link", "named": true},
+                       {"word": "7", "ok": true, "number": 7, "name": "7", "named": false}])"))
+        << j.out;
+#endif
+}
+
+// --- route --------------------------------------------------------------------
+
+TEST(ToolRoute, TheTypicalRequest) {
+    child_result c =
+        kestova({"route", "10.1.0.0/16", "proto", "zebra", "table", "100", "scope", "link"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out,
+              "\"10.1.0.0/16\"  prefix   family 2 inet, 4 bytes 0a:01:00:00, bit_len 16 "
+              "(PREFIX_LEN_GIVEN), prints as 10.1.0.0\n"
+              "\"proto\"        keyword  proto\n"
+              "\"zebra\"        rtprot   11, prints back as \"zebra\"\n"
+              "\"table\"        keyword  table\n"
+              "\"100\"          rttable  100, prints back as \"100\" (no name)\n"
+              "\"scope\"        keyword  scope\n"
+              "\"link\"         scope    253, prints back as \"link\"\n");
+}
+
+TEST(ToolRoute, AbbreviationsAndTheOtherKeywords) {
+    child_result c = kestova({"route", "t", "main", "pr", "kernel", "to", "0x10", "d", "ef",
+                              "r", "unknown", "s", "host", "::/0"});
+    EXPECT_EQ(c.status, 1);  // "tos" and "dsfield" are one keyword
+    EXPECT_NE(c.out.find("\"t\"        keyword  table (abbreviated)\n"
+                         "\"main\"     rttable  254, prints back as \"main\"\n"),
+              std::string::npos)
+        << c.out;
+    EXPECT_NE(c.out.find("\"0x10\"     dsfield  16, prints back as \"0x10\" (no name)\n"),
+              std::string::npos);
+    EXPECT_NE(c.out.find("\"ef\"       dsfield  239, prints back as \"0xef\" (no name)\n"),
+              std::string::npos);
+    EXPECT_NE(c.out.find("\"::/0\"     prefix   family 10 inet6, 16 bytes"), std::string::npos);
+    EXPECT_EQ(c.err, "kestova: keyword: \"d\" refused: \"dsfield\" is given twice\n");
+}
+
+TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
+    child_result c = kestova({"route", "10.1.0.0/33", "proto", "nosuch", "scope", "link",
+                              "via", "table"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"proto\"        keyword  proto\n"
+                     "\"scope\"        keyword  scope\n"
+                     "\"link\"         scope    253, prints back as \"link\"\n");
+    EXPECT_EQ(c.err,
+              "kestova: prefix: \"10.1.0.0/33\" refused: not a prefix (an address with an "
+              "optional /LENGTH or /NETMASK)\n"
+              "kestova: rtprot: \"nosuch\" refused: not a route protocol name or number "
+              "(0..255)\n"
+              "kestova: prefix: \"via\" refused: not a keyword (proto, table, tos, dsfield, "
+              "scope, realm), and the prefix is given before\n"
+              "kestova: keyword: \"table\" refused: the keyword \"table\" needs a value\n");
+}
+
+#ifdef KESTOVA_JQ
+TEST(ToolRoute, Json) {
+    child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra"});
+    EXPECT_EQ(c.status, 0);
+    EXPECT_TRUE(json_holds(c.out, R"(.command == "route" and .ok == true
+        and .words[0] == {"word": "10.1.0.0/16", "role": "prefix", "ok": true, "family": 2,
+                          "family_name": "inet", "byte_len": 4, "bytes": "0a:01:00:00",
+                          "bit_len": 16, "flags": 1, "length_given": true,
+                          "prints_as": "10.1.0.0"}
+        and .words[1] == {"word": "proto", "role": "keyword", "ok": true, "keyword": "proto"}
+        and .words[2] == {"word": "zebra", "role": "rtprot", "ok": true, "number": 11,
+                          "name": "zebra", "named": true})"))
+        << c.out;
+}
+#endif
+
+// --- batch --------------------------------------------------------------------
+
+const char batch_text[] = "# a comment\n"
+                          "route add 10.0.0.0/8 \\\n"
+                          "  via 1.2.3.4 # the gateway\n"
+                          "\n"
+                          "last";
+
+TEST(ToolBatch, CommentsContinuationsAndLineNumbers) {
+    scratch s;
+    std::string path = s.write("cmds", batch_text);
+    const char expected[] =
+        "line 1: \"\" (12 bytes read), 0 words\n"
+        "lines 2-3: \"route add 10.0.0.0/8   via 1.2.3.4 \" (49 bytes read), 5 words: "
+        "\"route\" \"add\" \"10.0.0.0/8\" \"via\" \"1.2.3.4\"\n"
+        "line 4: \"\\n\" (1 bytes read), 0 words\n"
+        "line 5: \"last\" (4 bytes read), 1 word: \"last\"\n";
+    child_result f = kestova({"batch", path});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.out, expected);
+    // The same from standard input, named "-" or not named at all.
+    child_result in = kestova({"batch", "-"}, {}, batch_text);
+    EXPECT_EQ(in.out, expected);
+    EXPECT_EQ(kestova({"batch"}, {}, batch_text).out, expected);
+}
+
+TEST(ToolBatch, UnreadableInput) {
+    child_result c = kestova({"batch", "/nonexistent/cmds"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(c.err, "kestova: batch: cannot open \"/nonexistent/cmds\": No such file or "
+                     "directory\n");
+}
+
+#ifdef KESTOVA_JQ
+TEST(ToolBatch, Json) {
+    child_result c = kestova({"batch", "--json"}, {}, batch_text);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_TRUE(json_holds(c.out, R"(.command == "batch" and .ok == true and .file == "-"
+        and .physical_lines == 5 and (.lines | length) == 4
+        and .lines[1] == {"first_line": 2, "last_line": 3, "result": 49,
+                          "text": "route add 10.0.0.0/8   via 1.2.3.4 ",
+                          "words": ["route", "add", "10.0.0.0/8", "via", "1.2.3.4"]})"))
+        << c.out;
+}
+#endif
+
+// --- hz -----------------------------------------------------------------------
+
+TEST(ToolHz, SourcesOfTheKernelRate) {
+    scratch s;
+    std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
+    std::string bad = s.write("psched-bad", "000003e8 00000040 000f4241 000000fa\n");
+    std::string root = s.dir() + "/proc";
+    std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root + "/net/psched'")
+                    .c_str());
+    struct {
+        std::vector<env_setting> env;
+        std::string first_line;
+    } rows[] = {
+        {{{"HZ", "250"}}, "kernel clock rate: 250 (from \"HZ\" = \"250\")"},
+        {{{"HZ", "abc"}, {"PROC_NET_PSCHED", good.c_str()}},
+         "kernel clock rate: 100 (the default, since \"HZ\" is \"abc\", which gives no rate)"},
+        {{{"PROC_NET_PSCHED", good.c_str()}},
+         "kernel clock rate: 250 (from the psched file \"" + good + "\")"},
+        {{{"PROC_ROOT", root.c_str()}},
+         "kernel clock rate: 250 (from the psched file \"" + root + "/net/psched\")"},
+        {{{"PROC_NET_PSCHED", bad.c_str()}},
+         "kernel clock rate: 100 (the default, since the third number of the psched file \"" +
+             bad + "\" is not 1000000)"},
+        {{{"PROC_NET_PSCHED", "/nonexistent"}},
+         "kernel clock rate: 100 (the default, since the psched file \"/nonexistent\" cannot "
+         "be opened: No such file or directory)"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.first_line);
+        child_result c = kestova({"hz"}, r.env);
+        EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.out.substr(0, c.out.find('\n')), r.first_line);
+        long user = sysconf(_SC_CLK_TCK);
+        EXPECT_NE(c.out.find("\nuser clock rate: " + std::to_string(user) +
+                             " (sysconf _SC_CLK_TCK)\n"),
+                  std::string::npos)
+            << c.out;
+    }
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"hz", "--json"}, {{"PROC_NET_PSCHED", good.c_str()}});
+    EXPECT_TRUE(json_holds(j.out, ".command == \"hz\" and .hz == 250 and .source == \"psched\" "
+                                  "and .path == \"" + good + "\" and (.user_hz | type) == \"number\""))
+        << j.out;
+#endif
+}
+
+// --- check --------------------------------------------------------------------
+
+// Files with something lost in them.
+const char lossy_protos[] = "# protocols\n"
+                            "20 mine\n"
+                            "300 big\n"
+                            "2 mykernel\n"
+                            "21 mine\n"
+                            "justaword\n"
+                            "22 never\n"
+                            "\n";
+const char lossy_tables[] = "100 foo\n254 mymain\n-5 neg\n266 bar\n10 bar\n";
+
+TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
+    scratch s;
+    s.write("rt_protos", lossy_protos);
+    s.write("rt_realms", "1 one\n"
+                         "# " + std::string(509, 'x') + "5 five\n"
+                         "7 9\n"
+                         "0x1e foo # comment\n"
+                         "30 bar\n");
+    s.write("rt_scopes", "  # only good lines\n1 mine\n");
+    s.write("rt_tables", lossy_tables);
+    const std::string d = s.dir();
+    child_result c = kestova({"check", "--dir", d + "/"});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out,
+              d + "/rt_dsfield: not present; the built-in names stand\n" +
+              d + "/rt_realms:2: longer than 511 bytes: its bytes from 512 on are read as a "
+                  "line of their own, which is read as an entry\n" +
+              d + "/rt_realms:3: the name \"9\" reads as 7, not as the number 9 it spells\n" +
+              d + "/rt_realms:5: 30 prints as \"bar\" instead of the name \"foo\" of line 4; "
+                  "\"foo\" no longer reads as 30\n" +
+              d + "/rt_realms: 5 lines, 5 entries, 3 findings\n" +
+              d + "/rt_scopes: 2 lines, 1 entry, 0 findings\n" +
+              d + "/rt_protos:3: number 300 is out of range (0..255): the entry \"big\" is "
+                  "ignored\n" +
+              d + "/rt_protos:4: 2 prints as \"mykernel\" instead of the built-in name "
+                  "\"kernel\" once the file is read; \"kernel\" no longer reads as 2\n" +
+              d + "/rt_protos:5: the name \"mine\" is given to 20 (line 2) and 21 (line 5): "
+                  "it reads as 20\n" +
+              d + "/rt_protos:6: malformed line \"justaword\": the library stops reading here "
+                  "and never reads the 2 lines after it\n" +
+              d + "/rt_protos: 8 lines, 3 entries, 4 findings\n" +
+              d + "/rt_tables:2: 254 prints as \"mymain\" instead of the built-in name "
+                  "\"main\"; \"main\" still reads as 254\n" +
+              d + "/rt_tables:3: number -5 is out of range (0..2147483647): the entry \"neg\" "
+                  "is ignored\n" +
+              d + "/rt_tables:5: the name \"bar\" is given to 10 (line 5) and 266 (line 4): it "
+                  "reads as 10\n" +
+              d + "/rt_tables: 5 lines, 4 entries, 3 findings\n"
+              "check: 10 findings: something would be lost\n");
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"--json", "check", "--dir", d});
+    EXPECT_EQ(j.status, 1);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "check" and .ok == false and .findings == 10
+        and (.files | map(.file)) == ["rt_dsfield", "rt_realms", "rt_scopes", "rt_protos",
+                                      "rt_tables"]
+        and .files[0].present == false
+        and (.files[3].findings[] | select(.kind == "malformed"))
+            == {"line": 6, "kind": "malformed",
+                "message": "malformed line \"justaword\": the library stops reading here and never reads the 2 lines after it",
+                "text": "justaword", "unread_lines": 2,
+                "library_message": ("Database " + $dir + "/rt_protos is corrupted at justaword\n\n")})",
+                           d))
+        << j.out;
+#endif
+}
+
+TEST(ToolCheck, CleanAbsentAndUnreadable) {
+    scratch s;
+    // A line of 511 bytes and its newline: the newline alone is the
+    // second piece, a blank line.
+    s.write("rt_protos", "# mine\n42 mine\n\t43\tyours # comment\n# " + std::string(509, 'c') +
+                             "\n");
+    child_result c = kestova({"check", "--dir", s.dir()});
+    EXPECT_EQ(c.status, 0);
+    EXPECT_NE(c.out.find("/rt_protos: 4 lines, 2 entries, 0 findings\n"), std::string::npos)
+        << c.out;
+    EXPECT_NE(c.out.find("\ncheck: nothing would be lost\n"), std::string::npos) << c.out;
+
+    child_result none = kestova({"check", "--dir", s.dir() + "/nothing-here"});
+    EXPECT_EQ(none.status, 0);
+
+    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());  // opens, cannot be read
+    child_result dir = kestova({"check", "--dir", s.dir()});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_NE(dir.out.find("/rt_tables:1: reading fails (Is a directory); the library reads "
+                           "nothing from here on\n"),
+              std::string::npos)
+        << dir.out;
+}
+
+// check knows the built-in names of each table: they are the names the
+// library gives the numbers 0..255 when no file is there.
+TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
+    if (access(KESTOVA_CONFDIR, F_OK) == 0)
+        GTEST_SKIP() << KESTOVA_CONFDIR << " exists here; the built-in names are not alone";
+    const std::pair<const char *, const char *> tables[] = {
+        {"dsfield", "rt_dsfield"}, {"realm", "rt_realms"}, {"scope", "rt_scopes"},
+        {"rtprot", "rt_protos"},   {"rttable", "rt_tables"},
+    };
+    for (const auto &[kind, file] : tables) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> args{"name", kind};
+        std::string every_number;
+        for (int n = 0; n < 256; ++n) {
+            args.push_back(std::to_string(n));
+            every_number += std::to_string(n) + " t" + std::to_string(n) + "\n";
+        }
+        std::map<int, std::string> library, tool;
+        std::istringstream names(kestova(args).out);
+        const std::regex named(R"re("(\d+)" +\d+, prints back as "(.*)")re");
+        std::smatch m;
+        for (std::string line; std::getline(names, line);)
+            if (std::regex_match(line, m, named)) library[std::stoi(m[1])] = m[2];
+
+        scratch s;
+        s.write(file, every_number);
+        std::istringstream found(kestova({"check", "--dir", s.dir()}).out);
+        const std::regex replaced(R"re(.*:\d+: (\d+) prints as "t\d+" instead of the built-in name "(.*?)"[ ;].*)re");
+        for (std::string line; std::getline(found, line);)
+            if (std::regex_match(line, m, replaced)) tool[std::stoi(m[1])] = m[2];
+        EXPECT_FALSE(library.empty());
+        EXPECT_EQ(tool, library);
+    }
+}
+
+// --- the library's own directory ----------------------------------------------
+
+// With the files at the directory the library reads (in a private mount
+// namespace), check reads that directory by default, and what the library
+// says while loading reaches the user unchanged.
+// The library, reading the files that check reports on, does what check
+// says: the lower of two numbers wins a name, replaced and ignored names
+// and the lines after a malformed one do not read, a routing table keeps
+// its built-in name.
+TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
+    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
+        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
+    const kestova_test::file_set files = {{"rt_protos", lossy_protos},
+                                          {"rt_tables", lossy_tables}};
+    KESTOVA_SCENARIO(protos, files, [] {
+        exec_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"}, {});
+    });
+    EXPECT_EQ(protos.child.status, 1);
+    EXPECT_EQ(protos.child.out, "\"mine\"      20, prints back as \"mine\"\n"
+                                "\"mykernel\"  2, prints back as \"mykernel\"\n");
+    EXPECT_EQ(protos.child.err,
+              "Database " KESTOVA_CONFDIR "/rt_protos is corrupted at justaword\n\n"
+              "kestova: rtprot: \"kernel\" refused: not a route protocol name or number "
+              "(0..255)\n"
+              "kestova: rtprot: \"big\" refused: not a route protocol name or number (0..255)\n"
+              "kestova: rtprot: \"never\" refused: not a route protocol name or number "
+              "(0..255)\n");
+
+    KESTOVA_SCENARIO(tables, files, [] {
+        exec_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"}, {});
+    });
+    EXPECT_EQ(tables.child.status, 1);
+    EXPECT_EQ(tables.child.out, "\"bar\"     10, prints back as \"bar\"\n"
+                                "\"main\"    254, prints back as \"mymain\"\n"
+                                "\"mymain\"  254, prints back as \"mymain\"\n");
+    EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: not a routing table name or "
+                                "number\n");
+}
+
+TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
+    // The scenarios put a tmpfs of their own on /tmp.
+    if (std::string(KESTOVA_TOOL).rfind("/tmp/", 0) == 0)
+        GTEST_SKIP() << "the build lies under /tmp, which the scenarios hide";
+    const kestova_test::file_set files = {{"rt_protos", "11 myzebra\njustaword\n"}};
+    const std::string protos = std::string(KESTOVA_CONFDIR) + "/rt_protos";
+    KESTOVA_SCENARIO(route, files, [] {
+        exec_kestova({"route", "10.0.0.0/8", "proto", "myzebra"}, {});
+    });
+    EXPECT_EQ(route.child.status, 0) << route.child.err;
+    EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11, prints back as \"myzebra\"\n"),
+              std::string::npos)
+        << route.child.out;
+    EXPECT_EQ(route.child.err, "Database " + protos + " is corrupted at justaword\n\n");
+
+    KESTOVA_SCENARIO(check, files, [] { exec_kestova({"check"}, {}); });
+    EXPECT_EQ(check.child.status, 1);
+    EXPECT_NE(check.child.out.find(protos + ":1: 11 prints as \"myzebra\" instead of the "
+                                            "built-in name \"zebra\" once the file is read; "
+                                            "\"zebra\" no longer reads as 11\n" +
+                                   protos + ":2: malformed line \"justaword\": the library "
+                                            "stops reading here and never reads the 0 lines "
+                                            "after it\n"),
+              std::string::npos)
+        << check.child.out;
+
+#ifdef KESTOVA_JQ
+    KESTOVA_SCENARIO(json, files, [] {
+        exec_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"}, {});
+    });
+    EXPECT_EQ(json.child.status, 1);
+    EXPECT_TRUE(json_holds(json.child.out, R"(.words[0].number == 11
+        and .words[0].diagnostic == "Database " + $dir + "/rt_protos is corrupted at justaword\n\n"
+        and .words[1].ok == false and (.words[1] | has("diagnostic") | not))",
+                           KESTOVA_CONFDIR))
+        << json.child.out;
+#endif
+}
+
+}  // namespace

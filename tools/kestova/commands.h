@@ -1,0 +1,18 @@
+// The subcommands: each takes the arguments after its own name and returns
+// the exit status.
+#pragma once
+
+namespace kestova_tool {
+
+int route_command(int argc, char **argv);
+int parse_command(int argc, char **argv);
+int name_command(int argc, char **argv);
+int check_command(int argc, char **argv);
+int batch_command(int argc, char **argv);
+int hz_command(int argc, char **argv);
+
+// Writes the JSON document on standard output, one line.
+class json;
+void print_json(const json &document);
+
+}  // namespace kestova_tool

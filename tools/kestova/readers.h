@@ -1,0 +1,65 @@
+// The word kinds of "parse" and "route" and the number kinds of "name":
+// each calls one of the library's quiet readers or number-to-name
+// conversions and records what it made of the word.
+#pragma once
+
+#include "json.h"
+
+#include <string>
+#include <vector>
+
+namespace kestova_tool {
+
+// Options of the readers; each kind says which of them it takes.
+enum reader_option : unsigned {
+    takes_base = 1u,    // --base N: the number base handed to the library
+    takes_family = 2u,  // --family F: the address family asked for
+    takes_len = 4u,     // --len N: the size of the output buffer in bytes
+};
+
+struct read_options {
+    int base = 0;
+    int family = 0;  // AF_UNSPEC
+    int len = -1;    // -1: the kind's own default
+};
+
+// What the library made of one word.
+struct reading {
+    bool ok = false;
+    std::string summary;     // one line for people
+    std::string reason;      // why the word was refused (empty: the kind's own)
+    std::string diagnostic;  // what the library wrote on standard error
+    json fields = json::object();
+};
+
+struct word_kind {
+    const char *name;
+    const char *what;  // "an unsigned 8-bit number (0..255)"
+    unsigned options;
+    void (*read)(const char *word, const read_options &, reading &);
+};
+
+struct number_kind {
+    const char *name;
+    const char *what;
+    bool unsigned32;  // the number is read as unsigned 32-bit, else as int
+    void (*name_of)(long long number, reading &);
+};
+
+// The kinds this build offers, in the order help lists them.
+const std::vector<word_kind> &word_kinds();
+const std::vector<number_kind> &number_kinds();
+const word_kind *find_word_kind(const std::string &name);
+const number_kind *find_number_kind(const std::string &name);
+
+// Runs the reader of kind on word and fills r.reason when the word is
+// refused and the reader gave no reason of its own.
+reading read_word(const word_kind &kind, const char *word, const read_options &o);
+
+// Reads word as the number of kind (base 0) and converts it to its name.
+reading name_number(const number_kind &kind, const char *word);
+
+// "kestova: KIND: "WORD" refused: REASON" for a refused reading.
+void print_refusal(const char *kind, const char *word, const reading &r);
+
+}  // namespace kestova_tool

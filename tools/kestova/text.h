@@ -1,0 +1,78 @@
+// What every subcommand shares: exit statuses, argument reading, messages,
+// quoting, and catching what the library writes on standard error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestova_tool {
+
+// Exit statuses of every subcommand.
+enum status : int {
+    status_ok = 0,       // every word read, nothing would be lost
+    status_refused = 1,  // some word refused, something lost, a file unreadable
+    status_usage = 2,    // the command line of kestova itself is wrong
+};
+
+// The arguments of one subcommand, split into options and words.
+struct arguments {
+    bool json = false;
+    bool help = false;
+    std::vector<const char *> words;
+    std::vector<std::pair<std::string, std::string>> options;  // --name VALUE
+
+    // The value of option name ("--base"), or null when not given.
+    const char *value(std::string_view name) const;
+};
+
+// Reads argv[0..argc): "--json", "--help"/"-h", the options listed in
+// with_value ("--name VALUE" or "--name=VALUE"), and "--", after which
+// everything is a word.  Options may stand anywhere before "--"; a word
+// such as "-1" is a word.  Prints a usage error and returns false for an
+// unknown option or one without its value.
+bool read_arguments(const char *command, int argc, char **argv,
+                    std::initializer_list<const char *> with_value, arguments &out);
+
+// "kestova: MESSAGE\n" on standard error.
+void print_error(const std::string &message);
+// A usage error: the message, then where help is; returns status_usage.
+int usage_error(const char *command, const std::string &message);
+// "a, b, c" of the given words.
+std::string join(const std::vector<std::string> &words, const char *separator = ", ");
+
+// Appends c to out, with a backslash escape for '"', '\\', newline, tab
+// and carriage return, and other control bytes (and DEL) written with
+// control_format ("\\x%02x", "\\u%04x").
+void append_escaped(std::string &out, unsigned char c, const char *control_format);
+
+// s in double quotes, with backslash escapes for quotes, backslashes and
+// control bytes, so that every byte of a word is visible on one line.
+std::string quote(std::string_view s);
+
+// Bytes as "%02x" pairs joined by ':' ("" for none).
+std::string hex_bytes(const uint8_t *bytes, size_t count);
+
+// Name of an address family number ("inet", "inet6", ...), or "" when the
+// library knows no family by that number.
+const char *family_name(int family);
+
+// Runs f with the process's standard error sent to a temporary file and
+// returns what was written there.  When no temporary file can be made, f
+// runs with standard error as it is and the result is empty.
+std::string capture_stderr(const std::function<void()> &f);
+
+// Writes the library's diagnostic text to standard error as it stands.
+void pass_on(const std::string &diagnostic);
+
+// Reads a number option's value with the library's own reader; prints a
+// usage error and returns false when it is not a whole number in
+// [low, high].
+bool option_number(const char *command, const char *option, const char *text, int low,
+                   int high, int &out);
+
+}  // namespace kestova_tool
