@@ -1,12 +1,15 @@
 // get_jiffies at several clock rates (negative and extreme ones included)
-// and in several bases.  A word without a point and without a unit is a
-// count of ticks and must read exactly as get_u32 reads it, also with the
-// tick unit "j" after it.
+// and in several bases, against the steps of the conversion carried out
+// here with the host's strtod and a 32-bit strtoul, and strcasecmp for the
+// unit words; values beyond 0..4294967295 ticks are refused.  A word
+// without a point and without a unit is a count of ticks and must read
+// exactly as get_u32 reads it, also with the tick unit "j" after it.
 #include <kestova.h>
 
 #include "fuzz_support.h"
 
 #include <climits>
+#include <strings.h>
 
 namespace {
 
@@ -34,12 +37,57 @@ result jiffies(const char *text, int base) {
     return r;
 }
 
+// The conversion step by step, in the order of its double operations.
+result model(const char *text, int base, int rate) {
+    result r{-1, sentinel, no_raw};
+    double t;
+    const char *end;
+    if (strchr(text, '.') != nullptr) {
+        char *e;
+        t = strtod(text, &e);
+        end = e;
+        if (t < 0.0) return r;
+    } else {
+        t = double(kestova_fuzz::strtoul32(text, &end, base));
+    }
+    if (end == text) return r;
+    r.raw = 1;
+    if (*end != '\0') {
+        r.raw = 0;
+        static const struct {
+            const char *word;
+            double divisor;  // 0: ticks already
+        } units[] = {{"s", 1.0},     {"sec", 1.0},     {"secs", 1.0},     {"ms", 1000.0},
+                     {"msec", 1000.0}, {"msecs", 1000.0}, {"us", 1000000.0}, {"usec", 1000000.0},
+                     {"usecs", 1000000.0}, {"ns", 1000000000.0}, {"nsec", 1000000000.0},
+                     {"nsecs", 1000000000.0}, {"j", 0.0}, {"hz", 0.0}, {"jiffies", 0.0}};
+        const double hz = double(rate);
+        bool known = false;
+        for (const auto &u : units) {
+            if (strcasecmp(end, u.word) != 0) continue;
+            known = true;
+            if (u.divisor == 1.0) t = t * hz;
+            else if (u.divisor != 0.0) t = t * (hz / u.divisor);
+            break;
+        }
+        if (!known) return r;
+    }
+    if (!(t >= 0.0 && t <= 4294967295.0)) return r;
+    unsigned ticks = unsigned(t);
+    if (t > double(ticks)) ++ticks;
+    r.ret = 0;
+    r.out = ticks;
+    return r;
+}
+
 void at_rate(const char *text, const char *with_tick_unit, bool has_point, int rate) {
     static const int bases[] = {0, 8, 10, 16, 36};
     for (int base : bases) {
         __velmarch_hz_internal = rate;
         result r = jiffies(text, base);
         FUZZ_CHECK(__velmarch_hz_internal == rate);
+        result want = model(text, base, rate);
+        FUZZ_CHECK(r.ret == want.ret && r.out == want.out && r.raw == want.raw);
         if (has_point) continue;
 
         uint32_t ticks;
