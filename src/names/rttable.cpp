@@ -53,19 +53,24 @@ constinit entry_list entries{builtin_entries, std::size(builtin_entries), nullpt
 constinit table_index lookup{nullptr, nullptr, 0};
 constinit bool indexed = false;
 
-// The names of the file's entries, packed into blocks of the heap.
+// The names of the file's entries, packed into blocks of the heap.  Each
+// block begins with a link to the one before, so that every block stays
+// reachable from here, also one whose first name went to no entry (its
+// line was skipped for want of memory).
 struct name_space {
+    void *last;  // the newest block
     char *next;
     size_t left;
 };
-constinit name_space names{nullptr, 0};
+constinit name_space names{nullptr, nullptr, 0};
 constexpr size_t name_block_size = 64 * 1024;  // more than any name piece
 
 char *copy_name(const char *name, size_t len) noexcept {
     if (names.left <= len) {
         void *block = kestova::names::take_block(entries.pool, name_block_size);
         if (block == nullptr) return nullptr;
-        names = {static_cast<char *>(block), name_block_size};
+        *static_cast<void **>(block) = names.last;
+        names = {block, static_cast<char *>(block) + sizeof(void *), name_block_size - sizeof(void *)};
     }
     char *copy = names.next;
     memcpy(copy, name, len);

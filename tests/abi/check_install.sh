@@ -34,7 +34,7 @@ PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
 [ "$(pkg-config --modversion kestova)" = 0.1.0 ] || { echo "pkg-config version"; exit 1; }
 # shellcheck disable=SC2046
-"$cc" -std=c99 -pedantic -Wall -Wextra -Werror -o "$tmp/client-pc" \
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-pc" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs kestova)
 LD_LIBRARY_PATH=$libdir run "$@" "$tmp/client-pc" > "$tmp/out-pc"
 cmp "$expected" "$tmp/out-pc"

@@ -39,7 +39,7 @@ std::string parent_of(const std::string &dir) { return dir.substr(0, dir.rfind('
 void shadow_directory(const std::string &dir, int serial) {
     std::string keep = scratch + "/shadowed" + std::to_string(serial);
     if (mkdir(keep.c_str(), 0755) != 0) skip("mkdir " + keep);
-    if (mount(dir.c_str(), keep.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+    if (mount(dir.c_str(), keep.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0)
         skip("bind " + dir);
     if (mount("kestova-test", dir.c_str(), "tmpfs", 0, "mode=0755") != 0)
         skip("tmpfs on " + dir);
@@ -75,7 +75,7 @@ std::string conf_dir() {
 
 void enter_private_namespace(const file_set &files) {
     if (unshare(CLONE_NEWNS) != 0) skip("unshare");
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) skip("make / private");
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) skip("make / private");
     if (mount("kestova-test", scratch.c_str(), "tmpfs", 0, "mode=0755") != 0)
         skip("tmpfs on " + scratch);
     std::string conf = conf_dir();
