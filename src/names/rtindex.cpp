@@ -42,7 +42,7 @@ void reserve_pool(block_pool *pool, size_t size) noexcept {
     madvise(reinterpret_cast<void *>(a), size, MADV_HUGEPAGE);
 #endif
     char *start = reinterpret_cast<char *>(a);
-    *pool = {start, size, start};
+    *pool = {start, size, start, block};
 }
 
 void *take_block(block_pool *pool, size_t size) noexcept {

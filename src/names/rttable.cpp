@@ -96,7 +96,7 @@ void add_entry(void *, int32_t number, const char *name, size_t len) noexcept {
     kestova::names::commit_entry(&entries);
 }
 
-constinit kestova::names::block_pool pool{nullptr, 0, nullptr};
+constinit kestova::names::block_pool pool{nullptr, 0, nullptr, nullptr};
 
 void load() noexcept {
     loaded = true;

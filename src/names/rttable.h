@@ -39,6 +39,7 @@ struct block_pool {
     char *next;
     size_t left;
     char *mapped;  // end of the pages mapped ahead
+    void *block;   // the allocation itself, held for the life of the process
 };
 
 // Sets up the pool with room for about size bytes; without memory the
