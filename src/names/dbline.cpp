@@ -66,10 +66,7 @@ char *piece_reader::next() noexcept {
         char *p = buf_ + start_;
         size_t avail = end_ - start_;
         size_t look = avail < most ? avail : most;
-        // Lines are short: a plain loop beats a call to memchr here.
-        char *nl = p;
-        for (char *stop = p + look; nl != stop && *nl != '\n'; ++nl) {}
-        if (nl == p + look) nl = nullptr;
+        char *nl = static_cast<char *>(memchr(p, '\n', look));
         if (nl == nullptr && avail < most && !eof_) {
             if (!fill()) return nullptr;
             continue;
