@@ -39,7 +39,7 @@ constexpr std::array<uint8_t, 256> make_digit_table() noexcept {
 // Value of a digit in bases up to 36, or 0xff for a byte that is no digit.
 inline constexpr std::array<uint8_t, 256> digit_value = make_digit_table();
 
-inline bool is_c_space(unsigned char c) noexcept {
+constexpr bool is_c_space(unsigned char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 

@@ -2,6 +2,7 @@
 
 #include "args/scan.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -43,12 +44,20 @@ const char *scan_dec(const char *s, int32_t *value) noexcept {
     return end;
 }
 
+// The bytes that end a word: the terminator and white space.
+constexpr std::array<bool, 256> make_word_end() noexcept {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[size_t(c)] = c == '\0' || is_c_space(static_cast<unsigned char>(c));
+    return t;
+}
+constexpr std::array<bool, 256> word_end = make_word_end();
+
 // " %s": white space, then a non-empty word.
 bool scan_word(const char *s, line *out) noexcept {
     s = skip_space(s);
     if (*s == '\0') return false;
     const char *e = s;
-    while (*e != '\0' && !is_c_space(static_cast<unsigned char>(*e))) ++e;
+    while (!word_end[static_cast<unsigned char>(*e)]) ++e;
     out->name = s;
     out->name_len = size_t(e - s);
     return true;

@@ -78,10 +78,8 @@ const char *walk_by_id(const table_name_entry *const *buckets, uint32_t id) noex
     return nullptr;
 }
 
-table_name_entry *reserve_entry(entry_list *list) noexcept {
-    size_t chunk = list->heap_count / entry_list::chunk_entries;
-    size_t slot = list->heap_count % entry_list::chunk_entries;
-    if (slot != 0) return &list->chunks[chunk][slot];
+table_name_entry *reserve_chunk(entry_list *list) noexcept {
+    const size_t chunk = list->heap_count / entry_list::chunk_entries;
     if (chunk == list->chunk_capacity) {
         size_t capacity = chunk == 0 ? 16 : chunk * 2;
         void *grown = realloc(list->chunks, capacity * sizeof *list->chunks);
@@ -98,19 +96,43 @@ table_name_entry *reserve_entry(entry_list *list) noexcept {
 
 namespace {
 
-// Eight bytes at a time, each word folded in with a multiplication.
+uint64_t load8(const char *s) noexcept {
+    uint64_t w;
+    memcpy(&w, s, 8);
+    return w;
+}
+
+uint64_t load4(const char *s) noexcept {
+    uint32_t w;
+    memcpy(&w, s, 4);
+    return w;
+}
+
+// Eight bytes at a time, each word folded in with a multiplication.  The
+// last bytes are read as the eight (or for shorter names, four) that end
+// the name, overlapping those before, so that no loop over single bytes
+// is needed.
 uint32_t hash_name(const char *s) noexcept {
     constexpr uint64_t k = 0x9e3779b97f4a7c15ull;
-    size_t len = strlen(s);
+    const size_t len = strlen(s);
     uint64_t h = len * k;
-    for (; len >= 8; s += 8, len -= 8) {
-        uint64_t w;
-        memcpy(&w, s, 8);
-        h = (h ^ w) * k;
-        h ^= h >> 29;
+    uint64_t w;
+    if (len >= 8) {
+        const char *last = s + len - 8;
+        for (; s < last; s += 8) {
+            h = (h ^ load8(s)) * k;
+            h ^= h >> 29;
+        }
+        w = load8(last);
+    } else if (len >= 4) {
+        w = load4(s) | load4(s + len - 4) << 32;
+    } else if (len > 0) {
+        w = uint64_t(static_cast<unsigned char>(s[0])) |
+            uint64_t(static_cast<unsigned char>(s[len / 2])) << 8 |
+            uint64_t(static_cast<unsigned char>(s[len - 1])) << 16;
+    } else {
+        w = 0;
     }
-    uint64_t w = 0;
-    for (size_t i = 0; i < len; ++i) w |= uint64_t(static_cast<unsigned char>(s[i])) << (8 * i);
     h = (h ^ w) * k;
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ull;

@@ -72,7 +72,13 @@ struct entry_list {
 
 // Room for one more heap entry, or null when memory is short.  The entry
 // counts once the caller calls commit_entry.
-[[gnu::visibility("hidden")]] table_name_entry *reserve_entry(entry_list *list) noexcept;
+// reserve_chunk starts a new chunk, for the first entry of each.
+[[gnu::visibility("hidden")]] table_name_entry *reserve_chunk(entry_list *list) noexcept;
+inline table_name_entry *reserve_entry(entry_list *list) noexcept {
+    const size_t slot = list->heap_count % entry_list::chunk_entries;
+    if (slot != 0) return &list->chunks[list->heap_count / entry_list::chunk_entries][slot];
+    return reserve_chunk(list);
+}
 inline void commit_entry(entry_list *list) noexcept { ++list->heap_count; }
 
 // Open-addressed hash tables of 32-bit slots built once over a complete
