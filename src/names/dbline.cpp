@@ -48,7 +48,8 @@ const char *scan_dec(const char *s, int32_t *value) noexcept {
 // The bytes that end a word: the terminator and white space.
 constexpr std::array<bool, 256> make_word_end() noexcept {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[size_t(c)] = c == '\0' || is_c_space(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = c == '\0' || is_c_space(static_cast<unsigned char>(c));
     return t;
 }
 constexpr std::array<bool, 256> word_end = make_word_end();
