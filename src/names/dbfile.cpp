@@ -1,10 +1,9 @@
 // Reading the name database files, shared by the indexed tables and the
 // routing table names.
-#include "names/dbline.h"
+#include "internal/dbline.h"
 #include "names/internal.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,31 +87,6 @@ load_result read_name_database(const regular_file &file, const char *path,
     r.error = pieces.error();
     close(file.fd);
     return r;
-}
-
-char *put_format(char *buf, int len, const char *format, ...) noexcept {
-    if (len > 0) {
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(buf, size_t(len), format, ap);
-        va_end(ap);
-    }
-    return buf;
-}
-
-char *put_decimal(char *buf, int len, int64_t value) noexcept {
-    if (len <= 0) return buf;
-    char text[24];
-    char *p = text + sizeof text;
-    uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do *--p = char('0' + v % 10);
-    while ((v /= 10) != 0);
-    if (value < 0) *--p = '-';
-    size_t n = size_t(text + sizeof text - p);
-    if (n > size_t(len - 1)) n = size_t(len - 1);
-    memcpy(buf, p, n);
-    buf[n] = '\0';
-    return buf;
 }
 
 }  // namespace kestova::names

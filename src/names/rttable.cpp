@@ -8,7 +8,7 @@
 // entries cannot meet.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 #include "names/internal.h"
 #include "names/once.h"
 #include "names/rtindex.h"

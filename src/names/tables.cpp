@@ -9,7 +9,7 @@
 // whole: its name and its number (the slot's place) cannot tear apart.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 #include "names/internal.h"
 #include "names/once.h"
 
