@@ -286,7 +286,7 @@ file_report check_file(const database &db, const std::string &dir) {
 int check_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("check", argc, argv, {"--dir"}, a)) return status_usage;
-    if (a.help) return std::fputs(check_help, stdout), status_ok;
+    if (a.help) return print_help("check", check_help);
     if (!a.words.empty())
         return usage_error("check", "takes no words, not " + quote(a.words[0]) +
                                         "; the directory is given with --dir");

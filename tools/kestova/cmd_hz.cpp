@@ -78,7 +78,7 @@ hz_source find_source(int rate) {
 int hz_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("hz", argc, argv, {}, a)) return status_usage;
-    if (a.help) return std::fputs(hz_help, stdout), status_ok;
+    if (a.help) return print_help("hz", hz_help);
     if (!a.words.empty())
         return usage_error("hz", "takes no words, not " + quote(a.words[0]));
     int rate = __get_hz();
