@@ -3,8 +3,8 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
-#include "args/scan.h"
 #include "internal/diag.h"
+#include "internal/scan.h"
 
 #include <cstdio>
 #include <sys/socket.h>

@@ -4,8 +4,8 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
-#include "args/scan.h"
 #include "internal/diag.h"
+#include "internal/scan.h"
 
 #include <bit>
 #include <cstdio>
@@ -128,7 +128,10 @@ void set_inet(net_prefix *dst) noexcept {
     } else {
         dst->family = AF_INET;  // IPv4 text, refused or of another family
         if (d != nullptr) {
-            if (ipv4 && dotted.why != refusal::none)
+            // Text with no number where the first part stands is no IPv4 text
+            // at all; a later part's fault is worth its own reason.
+            if (ipv4 && dotted.why != refusal::none &&
+                !(dotted.why == refusal::no_number && dotted.count == 1))
                 *d = dotted;
             else
                 refuse(d, family == AF_INET6 ? refusal::not_ipv6 : refusal::not_ipv4);

@@ -3,8 +3,8 @@
 // diag record (the noted readers) or without one (the exported functions).
 #include <kestova.h>
 
-#include "args/scan.h"
 #include "internal/diag.h"
+#include "internal/scan.h"
 
 #include <type_traits>
 

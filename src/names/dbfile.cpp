@@ -1,9 +1,8 @@
 // Reading the name database files, shared by the indexed tables and the
 // routing table names.
-#include "names/dbline.h"
+#include "internal/dbline.h"
 #include "names/internal.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,31 +52,6 @@ void set_table_entry(void *context, int32_t number, const char *name, size_t len
 void load_name_table(const char *path, const char **table, int size) noexcept {
     table_target t{table, size};
     read_name_database(path, set_table_entry, &t);
-}
-
-char *put_format(char *buf, int len, const char *format, ...) noexcept {
-    if (len > 0) {
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(buf, size_t(len), format, ap);
-        va_end(ap);
-    }
-    return buf;
-}
-
-char *put_decimal(char *buf, int len, int64_t value) noexcept {
-    if (len <= 0) return buf;
-    char text[24];
-    char *p = text + sizeof text;
-    uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do *--p = char('0' + v % 10);
-    while ((v /= 10) != 0);
-    if (value < 0) *--p = '-';
-    size_t n = size_t(text + sizeof text - p);
-    if (n > size_t(len - 1)) n = size_t(len - 1);
-    memcpy(buf, p, n);
-    buf[n] = '\0';
-    return buf;
 }
 
 }  // namespace kestova::names

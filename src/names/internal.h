@@ -1,6 +1,8 @@
 // Internals shared by the name database sources.
 #pragma once
 
+#include "internal/text.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,15 +29,8 @@ using entry_handler = void (*)(void *context, int32_t number, const char *name, 
 [[gnu::visibility("hidden")]] void load_name_table(const char *path, const char **table,
                                                    int size) noexcept;
 
-// snprintf into a caller's buffer of len bytes; a len of 0 or below leaves
-// the buffer untouched.  Returns buf.
-[[gnu::visibility("hidden"), gnu::format(printf, 3, 4)]] char *put_format(char *buf, int len,
-                                                                           const char *format,
-                                                                           ...) noexcept;
-
-// snprintf(buf, len, "%lld", value) without the formatted-output machinery:
-// the decimal text cut to len - 1 bytes and terminated; a len of 0 or
-// below leaves the buffer untouched.  Returns buf.
-[[gnu::visibility("hidden")]] char *put_decimal(char *buf, int len, int64_t value) noexcept;
+// The buffer writers, shared with the rest of the library.
+using kestova::put_decimal;
+using kestova::put_format;
 
 }  // namespace kestova::names

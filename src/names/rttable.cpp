@@ -2,7 +2,7 @@
 // routing table file, in 256 buckets by the number's low 8 bits.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 #include "names/builtin.h"
 #include "names/internal.h"
 #include "names/rttable.h"

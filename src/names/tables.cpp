@@ -2,7 +2,7 @@
 // each 256 names by number, completed once from its database file.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 #include "names/builtin.h"
 #include "names/internal.h"
 

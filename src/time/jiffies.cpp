@@ -1,8 +1,8 @@
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 
-#include "args/scan.h"
 #include "internal/diag.h"
+#include "internal/scan.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -72,7 +72,7 @@ TEST(TableIndex, MatchesTheWalksWithManyDuplicates) {
     for (int i = 0; i < 20000; ++i) {
         // Few names and numbers, many of them in the same buckets.
         uint32_t id = rng() % 4 == 0 ? rng() % 0x80000000u : (rng() % 40) * 256 + rng() % 8 + 250;
-        std::string name = "n" + std::to_string(rng() % 3000);
+        std::string name = std::string("n").append(std::to_string(rng() % 3000));
         if (rng() % 50 == 0) name = rng() % 2 ? "main" : "local";
         t.add(id, name);
         names.insert(name);
@@ -108,7 +108,7 @@ TEST(TableIndex, ComparesWholeNames) {
 TEST(TableIndex, EntryListSpansChunks) {
     table_under_test t;
     const size_t n = entry_list::chunk_entries * 3 + 5;
-    for (size_t i = 0; i < n; ++i) t.add(uint32_t(i), "e" + std::to_string(i));
+    for (size_t i = 0; i < n; ++i) t.add(uint32_t(i), std::string("e").append(std::to_string(i)));
     ASSERT_EQ(t.list.count(), n + 3);
     EXPECT_STREQ(t.list.at(1).name, "main");
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(t.list.at(i + 3).id, i);

@@ -7,7 +7,9 @@
 #include <kestova.h>
 
 #include "names/builtin.h"
-#include "names/dbline.h"
+#include "internal/dbline.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -292,6 +294,19 @@ int check_command(int argc, char **argv) {
                                         "; the directory is given with --dir");
     std::string dir = a.value("--dir") ? a.value("--dir") : KESTOVA_TOOL_CONFDIR;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // A directory that is not there is no draft to check; the library's own
+    // directory may be missing, which leaves every table built in.
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || a.value("--dir") != nullptr)
+            return input_error("check", errno == ENOENT ? "no_directory" : "unreadable",
+                               "cannot read the directory " + quote(dir) + ": " +
+                                   std::strerror(errno),
+                               status_usage);
+    } else if (!S_ISDIR(st.st_mode)) {
+        return input_error("check", "not_directory", quote(dir) + " is not a directory",
+                           status_usage);
+    }
     size_t total = 0;
     json files = json::array();
     for (const database *dbp : kestova::names::all_databases) {

@@ -93,8 +93,8 @@ void describe_address(const net_prefix &p, reading &r) {
         .set("flags", p.flags)
         .set("length_given", given)
         .set("prints_as", printed ? json(printed) : json());
-    r.lines.push_back("prints as " + (printed ? std::string(printed) : "nothing (refused)") +
-                      ", family " + std::to_string(p.family) +
+    r.lines.push_back("prints as " + (printed ? std::string(printed) : "nothing (refused)"));
+    r.lines.push_back("family " + std::to_string(p.family) +
                       (family.empty() ? "" : " (" + family + ")") + ", bit_len " +
                       std::to_string(p.bit_len) + (given ? " (PREFIX_LEN_GIVEN)" : ""));
     r.lines.push_back(std::to_string(p.byte_len) + (p.byte_len == 1 ? " byte" : " bytes") +

@@ -11,7 +11,10 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
+
 #include <cinttypes>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -83,7 +86,11 @@ void refuse_from(const diag &d, const char *word, const char *what, int base, re
                " expected)";
         break;
     case refusal::text_after: text = "text after the number: " + from(word, d.offset); break;
-    case refusal::above: text = v + " is above the maximum " + limit; break;
+    case refusal::above:
+        text = v + " is above the maximum " + limit;
+        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
+        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
+        break;
     case refusal::below: text = v + " is below the minimum " + limit; break;
     case refusal::all_ones:
         text = "all 64 bits set (18446744073709551615) is refused: overflow and \"-1\" give it too";
@@ -207,9 +214,9 @@ void address_notes(const diag &d, const char *word, const net_prefix &p, reading
         r.note("keyword", text);
     }
     if (d.notes & (note_octal | note_hex)) {
-        const char *how = d.notes & note_octal ? "with a leading 0 read in octal" : "read in hex after \"0x\"";
-        std::string text = d.part >= 0 ? nth("part", d.part) + " is " + how
-                                       : std::string("the length is ") + how;
+        const char *how = d.notes & note_octal ? " has a leading 0 and is read in octal"
+                                               : " has \"0x\" and is read in hex";
+        std::string text = (d.part >= 0 ? nth("part", d.part) : std::string("the length")) + how;
         if (d.notes & note_octal) text += "; most readers take it as decimal or refuse it";
         r.note(d.notes & note_octal ? "octal" : "hex", text);
     }
@@ -286,7 +293,13 @@ void read_lladdr(const char *word, const read_options &o, reading &r) {
     int n = kestova::noted_lladdr(out.data(), size, text.data(), &d);
     if (n < 0) {
         if (d.why == refusal::part_above_255) d.why = refusal::above, d.limit = 255;
-        refuse_from(d, word, "a link-layer address", 16, r);
+        // The component alone: the reader ends it at its ':'.
+        std::string component(word);
+        if (d.offset >= 0 && size_t(d.offset) < component.size())
+            component.resize(component.find(':', size_t(d.offset)) == std::string::npos
+                                 ? component.size()
+                                 : component.find(':', size_t(d.offset)));
+        refuse_from(d, component.c_str(), "a link-layer address", 16, r);
         if (d.part >= 0 && d.why != refusal::no_room)
             r.reason.text = nth("component", d.part) + ": " + r.reason.text;
         return;
@@ -445,6 +458,12 @@ void table_word(const char *kind, const char *word, long long number, const std:
     number_and_name(r, number, name, named, range_of(db));
     bool as_name = name == word;
     r.fields.set("read_as", as_name ? "name" : "number");
+    // A word that is no name the table reads as a number in the table's
+    // base, with the library's number reader: its remarks are that reader's.
+    diag d;
+    uint32_t v;
+    if (!as_name && db != nullptr && kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) == 0)
+        number_notes(d, std::to_string(v), r);
     if (!as_name && db != nullptr && db->base == 16 && std::strncmp(word, "0x", 2) != 0 &&
         std::strncmp(word, "0X", 2) != 0)
         r.note("hex_number", "a number of this table is read in hex: " + quote(word) + " is " +
@@ -485,11 +504,11 @@ void read_llproto(const char *word, const read_options &, reading &r) {
 }
 
 // inet_proto_n2a copies a name it finds into buf, so whether the number has
-// a name shows only in the text: a name is never the number's digits.
+// a name shows only in the text: "ipproto-N" stands for none.
 void ip_protocol(reading &r, long long number) {
     char buf[64];
     const char *name = inet_proto_n2a(int(number), buf, sizeof buf);
-    number_and_name(r, number, name, std::to_string(number) != name, 0);
+    number_and_name(r, number, name, "ipproto-" + std::to_string(number) != name, 0);
 }
 
 void read_ipproto(const char *word, const read_options &, reading &r) {

@@ -225,9 +225,12 @@ bool option_number(const char *command, const char *option, const char *text, in
                    int high, int &out) {
     int v;
     if (get_integer(&v, text, 10) != 0 || v < low || v > high) {
-        usage_error(command, std::string("option ") + option + " takes a number " +
-                                 std::to_string(low) + ".." + std::to_string(high) +
-                                 ", not " + quote(text));
+        const std::string range = low == INT32_MIN && high == INT32_MAX
+                                      ? "a whole number"
+                                      : "a number " + std::to_string(low) + ".." +
+                                            std::to_string(high);
+        usage_error(command, std::string("option ") + option + " takes " + range + ", not " +
+                                 quote(text));
         return false;
     }
     out = v;

@@ -1,6 +1,6 @@
-#include "names/dbline.h"
+#include "internal/dbline.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <array>
 #include <bit>
