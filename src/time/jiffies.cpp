@@ -3,6 +3,7 @@
 
 #include "internal/diag.h"
 #include "internal/scan.h"
+#include "time/hz.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,7 @@ static_assert(all_units_known(kestova::time_unit_words));
     if (end == text) return refuse(d, d != nullptr && d->why == refusal::bad_base
                                           ? refusal::bad_base : refusal::no_number, base), -1;
 
-    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = __get_hz();
+    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = kestova::kernel_hz();
     *raw = 1;
     if (*end != '\0') {
         *raw = 0;

@@ -1,5 +1,5 @@
 // The routing table index gives exactly the answers of the bucket walks.
-#include "names/rttable.h"
+#include "names/rtindex.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,7 @@ struct table_under_test {
     table_under_test() {
         for (const auto &b : builtins) buckets[bucket_of(b.id)] = &b;
     }
-    ~table_under_test() {
-        for (size_t i = 0; i * entry_list::chunk_entries < list.heap_count; ++i) free(list.chunks[i]);
-        free(list.chunks);
-    }
+    ~table_under_test() { release_chunks(&list); }
     void add(uint32_t id, const std::string &name) {
         names.push_back(name);
         table_name_entry *e = reserve_entry(&list);
@@ -49,15 +46,8 @@ void expect_index_matches_walk(const table_under_test &t, const std::set<std::st
     table_index ix;
     ASSERT_TRUE(build_table_index(&ix, t.list));
     for (const auto &n : names) {
-        table_match by_walk{}, by_index{};
-        bool w = walk_by_name(t.buckets, n.c_str(), &by_walk);
-        bool i = index_by_name(ix, t.list, n.c_str(), &by_index);
-        ASSERT_EQ(i, w) << n;
-        if (w) {
-            // The very entry the walk finds, not merely one with its number.
-            EXPECT_EQ(by_index.name, by_walk.name) << n;
-            EXPECT_EQ(by_index.id, by_walk.id) << n;
-        }
+        // The very entry the walk finds, not merely one with its name.
+        EXPECT_EQ(index_by_name(ix, t.list, n.c_str()), walk_by_name(t.buckets, n.c_str())) << n;
     }
     for (uint32_t id : ids)
         EXPECT_EQ(index_by_id(ix, t.list, id), walk_by_id(t.buckets, id)) << id;
