@@ -2,6 +2,7 @@
 #include <kestova.h>
 
 #include "internal/scan.h"
+#include "time/hz.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,7 @@ int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcep
     }
     if (end == text) return -1;
 
-    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = __get_hz();
+    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = kestova::kernel_hz();
     *raw = 1;
     if (*end != '\0') {
         *raw = 0;

@@ -497,6 +497,11 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     std::string root = s.dir() + "/proc";
     std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root + "/net/psched'")
                     .c_str());
+    // The library cuts a path from the environment to 1022 bytes; the
+    // command shows the file that was read.
+    std::string long_path = "/nonexistent";
+    while (long_path.size() < 1023) long_path += "/d";
+    long_path.resize(1023);
     struct {
         std::vector<env_setting> env;
         std::string first_line;
@@ -514,6 +519,12 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
         {{{"PROC_NET_PSCHED", "/nonexistent"}},
          "kernel clock rate: 100 (the default, since the psched file \"/nonexistent\" cannot "
          "be opened: No such file or directory)"},
+        {{{"PROC_NET_PSCHED", long_path.c_str()}},
+         "kernel clock rate: 100 (the default, since the psched file \"" +
+             long_path.substr(0, 1022) + "\" cannot be opened: No such file or directory)"},
+        {{{"HZ", "0"}, {"PROC_NET_PSCHED", good.c_str()}},
+         "kernel clock rate: 100 (the default, since \"HZ\" is \"0\", which gives no rate)"},
+        {{{"HZ", "-7"}}, "kernel clock rate: -7 (from \"HZ\" = \"-7\")"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.first_line);

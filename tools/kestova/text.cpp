@@ -106,12 +106,10 @@ std::string quote(std::string_view s) {
 }
 
 std::string hex_bytes(const uint8_t *bytes, size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        char buf[4];
-        std::snprintf(buf, sizeof buf, i ? ":%02x" : "%02x", bytes[i]);
-        out += buf;
-    }
+    // Two digits and a colon or the NUL for each byte.
+    std::string out(count * 3 + 1, '\0');
+    hexstring_n2a(bytes, int(count), out.data(), int(out.size()));
+    out.resize(std::strlen(out.c_str()));
     return out;
 }
 
