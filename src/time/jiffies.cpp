@@ -15,7 +15,9 @@
 // operation below must round to double, as on the 32-bit target.  x87
 // arithmetic (32-bit x86 without -mfpmath=sse, which the build adds there)
 // keeps wider intermediates and rounds twice; fast-math may reorder or
-// replace the division.  Either gives other counts for some words.
+// replace the division.  Either gives other counts for some words.  (The
+// build also turns off fused multiply-add, which would round once where
+// the target rounds twice.)
 #if FLT_EVAL_METHOD != 0
 #error "time values need double arithmetic that rounds each operation: build with -msse2 -mfpmath=sse on 32-bit x86"
 #endif
