@@ -1,16 +1,14 @@
-// The directory of the name database files for the loader fuzz targets.
+// The file of each input for the loader fuzz targets.
 //
-// These targets are built with KESTOVA_CONFDIR set to "/proc/self/fd/1000":
-// each fuzzing process makes a directory of its own and holds it open at
-// that descriptor, so parallel runs never share their files.  Every
-// database file there is a link to one file, rewritten with each input.
+// Each fuzzing process makes a directory of its own and holds it open at
+// descriptor 1000, so parallel runs never share their files; the input is
+// rewritten there, at input_path(), for every run.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
 
 namespace kestova_fuzz {
@@ -19,8 +17,8 @@ class confdir {
 public:
     static constexpr int fd = 1000;
 
-    // Once per process: the directory, with `files` linked to the input.
-    static void make(std::initializer_list<const char *> files) {
+    // Once per process: the directory.
+    static void make() {
         // In memory where there is a tmpfs: a file system that writes the
         // file back at every rewrite would set the pace.
         dir_ = mkdtemp(shm_);
@@ -29,16 +27,10 @@ public:
         int d = open(dir_, O_RDONLY | O_DIRECTORY);
         if (d < 0 || dup2(d, fd) != fd) abort();
         close(d);
-        size_t n = 0;
-        for (const char *f : files) {
-            if (n == max_files || symlinkat(input, fd, f) != 0) abort();
-            files_[n++] = f;
-        }
-        files_count_ = n;
         atexit(remove);
     }
 
-    // The input becomes the content of every file.  For about every
+    // The input becomes the file's content.  For about every
     // second input, comment lines come first, so many that the readers'
     // 16 KiB buffer ends somewhere inside the input's own lines.
     static void write_input(const uint8_t *data, size_t size) {
@@ -58,21 +50,20 @@ public:
         if (write(f, data, size) != ssize_t(size) || close(f) != 0) abort();
     }
 
+    // The path the input is at.
+    static const char *input_path() { return "/proc/self/fd/1000/input"; }
+
 private:
     static void remove() {
-        for (size_t i = 0; i < files_count_; ++i) unlinkat(fd, files_[i], 0);
         unlinkat(fd, input, 0);
         rmdir(dir_);
     }
 
     static constexpr const char *input = "input";
     static constexpr size_t reader_buffer = 16 * 1024;
-    static constexpr size_t max_files = 8;
     static inline char shm_[] = "/dev/shm/kestova-fuzz-XXXXXX";
     static inline char tmp_[] = "/tmp/kestova-fuzz-XXXXXX";
     static inline const char *dir_ = nullptr;
-    static inline const char *files_[max_files];
-    static inline size_t files_count_ = 0;
 };
 
 }  // namespace kestova_fuzz

@@ -1,7 +1,7 @@
 // The name database line classifier against the C library's sscanf with
 // the four formats (dbline_model.h), on pieces as fgets delivers them: at
 // most 511 bytes, a newline only at the end.
-#include "names/dbline.h"
+#include "internal/dbline.h"
 
 #include "dbline_model.h"
 

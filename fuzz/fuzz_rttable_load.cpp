@@ -3,17 +3,22 @@
 // lines as dbline_model.h reads them: the entries of the lines before the
 // first malformed one, negative numbers left out; by number the later
 // line first, then the built-in name; by name the lowest bucket (number
-// modulo 256), in it the later line, the built-in last.
+// modulo 256), in it the later line, the built-in last.  The loader's
+// report names the same entries, with the name each number had before.
 //
-// The names load once per process, so this target is built with their
-// source itself and puts its state back as it was at process start after
-// every input, releasing what the load kept (followed through the
-// allocator's hooks).  The file is in confdir.h's directory.
-#include "names/rttable.cpp"
+// Each input is loaded through the names' own load from a given file and
+// reset afterwards; the reset must release every block the load
+// allocated (followed through the allocator's hooks).
+#include "names/loader.h"
+
+#include <kestova.h>
 
 #include "alloc_follow.h"
 #include "confdir.h"
 #include "dbline_model.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,21 +57,37 @@ const entry *by_name(const char *name) {
     return best;
 }
 
-// The state of the module at process start.
-bucket_array initial_buckets;
-entry_list initial_entries;
-name_space initial_names;
+// Checks the loader's report of each piece against the entries: the same
+// entries in order, each with the name its number had before.
+struct report_check {
+    size_t next;
+    bool malformed;
+};
 
-void reset() {
-    for (size_t k = 0; k < alloc_follow::count(); ++k) free(alloc_follow::blocks()[k]);
-    table_name_buckets = initial_buckets;
-    entries = initial_entries;
-    names = initial_names;
-    lookup = {nullptr, nullptr, 0};
-    indexed = false;
-    loaded = false;
-    cached_name = nullptr;
-    cached_id = 0;
+void on_report(void *context, const kestova::names::line_report &r) noexcept {
+    auto &c = *static_cast<report_check *>(context);
+    FUZZ_CHECK(!c.malformed);
+    if (r.what == kestova::names::line_event::malformed) {
+        c.malformed = true;
+        return;
+    }
+    if (r.number < 0) {
+        FUZZ_CHECK(r.what == kestova::names::line_event::out_of_range);
+        return;
+    }
+    FUZZ_CHECK(r.what == kestova::names::line_event::entry && c.next < file_count);
+    const entry &e = file_entries[c.next];
+    FUZZ_CHECK(uint32_t(r.number) == e.id && strlen(e.name) == r.name_len &&
+               memcmp(r.name, e.name, r.name_len) == 0);
+    FUZZ_CHECK(r.stored != nullptr && strcmp(r.stored, e.name) == 0);
+    // The number's entry before this line.
+    const size_t count = file_count;
+    file_count = c.next;
+    const entry *before = by_number(e.id);
+    file_count = count;
+    FUZZ_CHECK(before == nullptr ? r.previous == nullptr
+                                 : r.previous != nullptr && strcmp(r.previous, before->name) == 0);
+    ++c.next;
 }
 
 void check_number(uint32_t id) {
@@ -93,14 +114,12 @@ void check_name(const char *name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    kestova_fuzz::confdir::make({"rt_tables"});
+    kestova_fuzz::confdir::make();
     alloc_follow::install();
-    initial_buckets = table_name_buckets;
-    initial_entries = entries;
-    initial_names = names;
+    const auto &builtins = kestova::names::rttable_builtins;
     for (size_t b = 0; b < 3; ++b) {
-        file_entries[max_entries + b].id = builtin_entries[b].id;
-        strcpy(file_entries[max_entries + b].name, builtin_entries[b].name);
+        file_entries[max_entries + b].id = builtins[b].id;
+        strcpy(file_entries[max_entries + b].name, builtins[b].name);
     }
     return 0;
 }
@@ -128,10 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     kestova_fuzz::confdir::write_input(data, size);
     const int free_descriptor = open("/dev/null", O_RDONLY);
     close(free_descriptor);
+    report_check reported{0, false};
     alloc_follow::start();
-    check_number(254);  // loads
-    alloc_follow::stop();
-    FUZZ_CHECK(loaded);
+    const kestova::names::load_result r = kestova::names::load_table(
+        kestova::names::table_kind::routing_tables, kestova_fuzz::confdir::input_path(),
+        on_report, &reported);
+    FUZZ_CHECK(r.outcome == kestova::names::file_outcome::read);
+    FUZZ_CHECK(reported.next == file_count);
 
     // No descriptor left open.
     int fd = open("/dev/null", O_RDONLY);
@@ -145,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (uint32_t id : {0u, 253u, 255u, 4294967295u}) check_number(id);
     for (size_t b = 0; b < 3; ++b) check_name(file_entries[max_entries + b].name);
-    reset();
+    kestova::names::reset_table(kestova::names::table_kind::routing_tables);
+    alloc_follow::stop();
+    for (size_t k = 0; k < alloc_follow::count(); ++k)
+        FUZZ_CHECK(alloc_follow::blocks()[k] == nullptr);  // else: a block the reset left
     return 0;
 }

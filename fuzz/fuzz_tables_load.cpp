@@ -2,18 +2,16 @@
 // loaded from a database file holding the input, checked through their
 // conversions against the file's lines as dbline_model.h reads them: the
 // entries of the lines before the first malformed one, numbers 0..255
-// only, the later line winning; by name the lowest number.
+// only, the later line winning; by name the lowest number.  The loader's
+// report names the same entries, in file order.
 //
-// The tables load once per process, so this target is built with the
-// tables' source itself and puts each table back to its state at process
-// start after every input.  The files are in confdir.h's directory.
-//
-// A name that a later line replaces is kept for the life of the process,
-// with nothing pointing to it.  The blocks allocated while a table loads
-// are followed through the allocator's hooks: what is left of them must be
-// the table's names and exactly the replaced ones, which are then released
-// here, so that any other block left behind is a leak.
-#include "names/tables.cpp"
+// Each input is loaded through the tables' own load from a given file and
+// the tables are reset afterwards.  The blocks allocated while a table
+// loads are followed through the allocator's hooks: the reset must release
+// every one of them, so that any block left is a leak.
+#include "names/loader.h"
+
+#include <kestova.h>
 
 #include "alloc_follow.h"
 #include "confdir.h"
@@ -21,69 +19,56 @@
 
 namespace {
 
+using kestova::names::table_kind;
 using kestova_fuzz::alloc_follow;
 
+constexpr int table_size = 256;
+
 struct subject {
-    const family &f;
-    name_table &table;
+    table_kind kind;
     int (*a2n)(uint32_t *, const char *) noexcept;
     const char *(*n2a)(int, char *, int) noexcept;
-    name_table initial;
+    const char *unnamed;  // the text of a number 0..255 without a name
 };
 
-subject subjects[] = {
-    {dsfield, dsfield_names, rtnl_dsfield_a2n, rtnl_dsfield_n2a, {}},
-    {realm, realm_names, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a, {}},
-    {scope, scope_names, rtnl_rtscope_a2n, rtnl_rtscope_n2a, {}},
-    {route_protocol, route_protocol_names, rtnl_rtprot_a2n, rtnl_rtprot_n2a, {}},
+constexpr subject subjects[] = {
+    {table_kind::dsfield, rtnl_dsfield_a2n, rtnl_dsfield_n2a, "0x%02x"},
+    {table_kind::realm, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a, "%d"},
+    {table_kind::scope, rtnl_rtscope_a2n, rtnl_rtscope_n2a, "%d"},
+    {table_kind::route_protocol, rtnl_rtprot_a2n, rtnl_rtprot_n2a, "%d"},
 };
 
-// The scope load step's own names, seen once with no file present.
-const char *scope_load_names[table_size];
+// The entries the file's lines give, in order.
+struct entry {
+    int32_t number;
+    char name[kestova_fuzz::db_piece_size];
+};
+entry entries[4096];
+size_t entry_count;
 
-bool kept_by_the_library(const subject &s, size_t i, const char *name) {
-    return name == s.initial.names[i] || name == scope_load_names[i];
-}
+// What the loader reported, checked against the entries as it comes.
+struct report_check {
+    size_t next;  // the entry the next report is of
+    bool malformed;
+};
 
-// Puts a table back as it was at process start, releasing the names the
-// loader copied.
-void reset(subject &s) {
-    for (size_t i = 0; i < size_t(table_size); ++i) {
-        const char *n = s.table.names[i];
-        if (n != nullptr && !kept_by_the_library(s, i, n)) free(const_cast<char *>(n));
+void on_report(void *context, const kestova::names::line_report &r) noexcept {
+    auto &c = *static_cast<report_check *>(context);
+    FUZZ_CHECK(!c.malformed);  // nothing after the line that ends the reading
+    if (r.what == kestova::names::line_event::malformed) {
+        c.malformed = true;
+        return;
     }
-    s.table = s.initial;
+    FUZZ_CHECK(c.next < entry_count);
+    const entry &e = entries[c.next++];
+    FUZZ_CHECK(r.number == e.number);
+    FUZZ_CHECK(strlen(e.name) == r.name_len && memcmp(r.name, e.name, r.name_len) == 0);
+    const bool in_range = e.number >= 0 && e.number < table_size;
+    FUZZ_CHECK((r.what == kestova::names::line_event::entry) == in_range);
+    if (in_range) FUZZ_CHECK(r.stored != nullptr && strcmp(r.stored, e.name) == 0);
 }
 
-// Releases the names of the load that no table entry holds any more; they
-// must be the replaced ones, by content and number.
-void release_replaced(const subject &s, const char *const *replaced, size_t replaced_count) {
-    bool used[4096] = {};
-    for (size_t k = 0; k < alloc_follow::count(); ++k) {
-        char *p = static_cast<char *>(alloc_follow::blocks()[k]);
-        if (p == nullptr) continue;
-        bool in_table = false;
-        for (size_t i = 0; i < size_t(table_size); ++i) in_table |= s.table.names[i] == p;
-        if (in_table) continue;
-        size_t r = 0;
-        while (r < replaced_count && (used[r] || strcmp(replaced[r], p) != 0)) ++r;
-        FUZZ_CHECK(r < replaced_count);  // else: a block the load left behind
-        used[r] = true;
-        free(p);
-    }
-    for (size_t r = 0; r < replaced_count; ++r) FUZZ_CHECK(used[r]);
-}
-
-void check(subject &s, const char *(&want)[table_size], const char *const *replaced,
-           size_t replaced_count) {
-    uint32_t id = 77;
-    // No name is empty and "" is no number: this only loads the table.
-    alloc_follow::start();
-    FUZZ_CHECK(s.a2n(&id, "") == -1 && id == 77);
-    alloc_follow::stop();
-    FUZZ_CHECK(s.table.loaded);
-    release_replaced(s, replaced, replaced_count);
-
+void check(const subject &s, const char *(&want)[table_size]) {
     char buf[16];
     for (int i = 0; i < table_size; ++i) {
         // Every named number; of the others, a few (they all take the
@@ -94,7 +79,7 @@ void check(subject &s, const char *(&want)[table_size], const char *const *repla
             FUZZ_CHECK(got != buf && strcmp(got, want[i]) == 0);
         } else {
             char text[16];
-            snprintf(text, sizeof text, s.f.hex_text ? "0x%02x" : "%d", i);
+            snprintf(text, sizeof text, s.unnamed, i);
             FUZZ_CHECK(got == buf && strcmp(got, text) == 0);
         }
     }
@@ -103,6 +88,7 @@ void check(subject &s, const char *(&want)[table_size], const char *const *repla
         int lowest = 0;
         while (want[lowest] == nullptr || strcmp(want[lowest], want[i]) != 0) ++lowest;
         for (int twice = 0; twice < 2; ++twice) {  // the second from the cache
+            uint32_t id = 77;
             FUZZ_CHECK(s.a2n(&id, want[i]) == 0);
             FUZZ_CHECK(id == uint32_t(lowest));
         }
@@ -112,58 +98,49 @@ void check(subject &s, const char *(&want)[table_size], const char *const *repla
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    kestova_fuzz::confdir::make({"rt_dsfield", "rt_realms", "rt_scopes", "rt_protos"});
+    kestova_fuzz::confdir::make();
     alloc_follow::install();
-    for (subject &s : subjects) s.initial = s.table;
-    // The scope table's load step with no file there.
-    subjects[2].f.table.loaded = false;
-    load(scope);
-    for (size_t i = 0; i < size_t(table_size); ++i)
-        if (scope_names.names[i] != subjects[2].initial.names[i]) scope_load_names[i] = scope_names.names[i];
-    scope_names = subjects[2].initial;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    // The entries the file's lines give, in order.
-    struct entry {
-        int32_t number;
-        char name[kestova_fuzz::db_piece_size];
-    };
-    static entry entries[4096];
-    size_t count = 0;
+    entry_count = 0;
+    bool malformed = false;
     kestova_fuzz::db_pieces(data, size, [&](const char *piece) {
         kestova_fuzz::db_line l;
         kestova_fuzz::db_model(piece, &l);
-        if (l.what == kestova_fuzz::db_kind::malformed) return false;
+        if (l.what == kestova_fuzz::db_kind::malformed) return !(malformed = true);
         if (l.what == kestova_fuzz::db_kind::entry) {
-            entries[count].number = l.number;
-            memcpy(entries[count].name, l.name, sizeof l.name);
-            ++count;
+            entries[entry_count].number = l.number;
+            memcpy(entries[entry_count].name, l.name, sizeof l.name);
+            ++entry_count;
         }
-        return count < sizeof entries / sizeof entries[0];
+        return entry_count < sizeof entries / sizeof entries[0];
     });
-    if (count == sizeof entries / sizeof entries[0]) return 0;  // longer than the model keeps
+    if (entry_count == sizeof entries / sizeof entries[0]) return 0;  // longer than the model keeps
 
     kestova_fuzz::confdir::write_input(data, size);
-    for (subject &s : subjects) {
-        const char *want[table_size];
-        for (size_t i = 0; i < size_t(table_size); ++i)
-            want[i] = s.initial.names[i] != nullptr ? s.initial.names[i] : nullptr;
-        if (&s.table == &scope_names)
-            for (size_t i = 0; i < size_t(table_size); ++i)
-                if (scope_load_names[i] != nullptr) want[i] = scope_load_names[i];
-        static const char *replaced[4096];
-        size_t replaced_count = 0;
-        const char *from_file[table_size] = {};
-        for (size_t e = 0; e < count; ++e) {
+    for (const subject &s : subjects) {
+        const kestova::names::database &db = kestova::names::database_of(s.kind);
+        const char *want[table_size] = {};
+        for (const auto &b : db.builtins) want[b.id] = b.name;
+        for (const auto &b : db.load_names) want[b.id] = b.name;
+        for (size_t e = 0; e < entry_count; ++e) {
             int32_t n = entries[e].number;
-            if (n < 0 || n >= table_size) continue;
-            if (from_file[n] != nullptr) replaced[replaced_count++] = from_file[n];
-            from_file[n] = want[n] = entries[e].name;
+            if (n >= 0 && n < table_size) want[n] = entries[e].name;
         }
-        check(s, want, replaced, replaced_count);
-        reset(s);
+        report_check reported{0, false};
+        alloc_follow::start();
+        const kestova::names::load_result r =
+            kestova::names::load_table(s.kind, kestova_fuzz::confdir::input_path(), on_report,
+                                       &reported);
+        FUZZ_CHECK(r.outcome == kestova::names::file_outcome::read);
+        FUZZ_CHECK(reported.next == entry_count && reported.malformed == malformed);
+        check(s, want);
+        kestova::names::reset_table(s.kind);
+        alloc_follow::stop();
+        for (size_t k = 0; k < alloc_follow::count(); ++k)
+            FUZZ_CHECK(alloc_follow::blocks()[k] == nullptr);  // else: a block the reset left
     }
     return 0;
 }

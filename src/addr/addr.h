@@ -5,8 +5,7 @@
 
 #include <kestova.h>
 
-#include <cstddef>
-#include <cstring>
+#include "internal/text.h"
 
 namespace kestova {
 
@@ -20,17 +19,5 @@ namespace kestova {
 
 // ipx_ntop once the family is known to be AF_IPX; sets errno to 0.
 [[gnu::visibility("hidden")]] const char *print_ipx(const void *addr, char *buf, int buf_size) noexcept;
-
-inline constexpr char upper_hex[] = "0123456789ABCDEF";
-inline constexpr char lower_hex[] = "0123456789abcdef";
-
-// Copies the len bytes of text into buf as snprintf would: at most
-// buf_size - 1 of them, then a NUL; nothing at all when buf_size <= 0.
-inline void put_text(char *buf, int buf_size, const char *text, size_t len) noexcept {
-    if (buf_size <= 0) return;
-    if (len > size_t(buf_size - 1)) len = size_t(buf_size - 1);
-    std::memcpy(buf, text, len);
-    buf[len] = '\0';
-}
 
 }  // namespace kestova

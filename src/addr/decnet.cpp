@@ -2,7 +2,7 @@
 // number area * 1024 + node, least significant byte first.
 #include "addr/addr.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -18,18 +18,6 @@ bool read_decimal_run(const char *p, const char **end, uint32_t *value) noexcept
     if (*p < '0' || *p > '9') return false;
     *value = scan_u32(p, end, 10);
     return true;
-}
-
-// Writes v (at most 4 digits) in decimal at p; returns the end.
-char *put_decimal(char *p, unsigned v) noexcept {
-    char digits[4];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) *p++ = digits[--n];
-    return p;
 }
 
 }  // namespace
@@ -52,10 +40,10 @@ const char *print_decnet(const decnet_addr *addr, char *buf, int buf_size) noexc
     errno = 0;
     if (addr->length != 2) return nullptr;
     const unsigned v = unsigned(addr->bytes[0]) | unsigned(addr->bytes[1]) << 8;
-    char text[8];
-    char *p = put_decimal(text, v >> 10);
+    char text[8];  // "63.1023"
+    char *p = write_decimal(text, v >> 10);
     *p++ = '.';
-    p = put_decimal(p, v & 1023);
+    p = write_decimal(p, v & 1023);
     put_text(buf, buf_size, text, size_t(p - text));
     return buf;
 }

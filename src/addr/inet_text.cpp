@@ -1,6 +1,6 @@
 #include "addr/inet_text.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <array>
 #include <cerrno>
@@ -55,11 +55,10 @@ char *put_dotted(char *p, const uint8_t *a) noexcept {
 
 // A 16-bit group in lower-case hexadecimal without leading zeros.
 char *put_group(char *p, unsigned w) noexcept {
-    static constexpr char hex[] = "0123456789abcdef";
-    if (w >= 0x1000) *p++ = hex[w >> 12];
-    if (w >= 0x100) *p++ = hex[(w >> 8) & 15];
-    if (w >= 0x10) *p++ = hex[(w >> 4) & 15];
-    *p++ = hex[w & 15];
+    if (w >= 0x1000) *p++ = lower_hex[w >> 12];
+    if (w >= 0x100) *p++ = lower_hex[(w >> 8) & 15];
+    if (w >= 0x10) *p++ = lower_hex[(w >> 4) & 15];
+    *p++ = lower_hex[w & 15];
     return p;
 }
 

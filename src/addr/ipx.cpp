@@ -2,7 +2,7 @@
 // most significant byte first and a 6-byte node.
 #include "addr/addr.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -19,10 +19,8 @@ const char *print_ipx(const void *addr, char *buf, int buf_size) noexcept {
     char text[21];
     char *p = text;
     for (int i = 0; i < 10; ++i) {
-        const unsigned b = bytes[i];
         if (i == 4) *p++ = '.';
-        *p++ = upper_hex[b >> 4];
-        *p++ = upper_hex[b & 15];
+        p = write_hex_byte(p, bytes[i], upper_hex);
     }
     put_text(buf, buf_size, text, sizeof text);
     return buf;

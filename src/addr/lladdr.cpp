@@ -3,7 +3,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <cstdio>
 #include <sys/socket.h>

@@ -4,7 +4,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <bit>
 #include <cstdio>

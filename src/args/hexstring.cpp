@@ -1,7 +1,7 @@
 // Colon-separated hexadecimal byte strings, both directions.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/text.h"
 
 extern "C" {
 
@@ -35,7 +35,6 @@ uint8_t *hexstring_a2n(const char *text, uint8_t *out, int out_len) noexcept {
 }
 
 char *hexstring_n2a(const uint8_t *in_bytes, int in_len, char *out, int out_size) noexcept {
-    static constexpr char digits[] = "0123456789abcdef";
     if (out_size <= 0) return out;
     // Each converted byte needs three bytes of out: two digits and either
     // the colon before the next pair or the final NUL.  Only whole pairs are
@@ -44,8 +43,7 @@ char *hexstring_n2a(const uint8_t *in_bytes, int in_len, char *out, int out_size
     char *p = out;
     for (int i = 0; i < n; ++i) {
         if (i > 0) *p++ = ':';
-        *p++ = digits[in_bytes[i] >> 4];
-        *p++ = digits[in_bytes[i] & 15];
+        p = kestova::write_hex_byte(p, in_bytes[i]);
     }
     *p = '\0';
     return out;

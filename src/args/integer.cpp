@@ -2,7 +2,7 @@
 // scanner, a whole-word test, a range test, one store.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <type_traits>
 

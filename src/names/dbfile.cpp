@@ -1,83 +1,92 @@
 // Reading the name database files, shared by the indexed tables and the
 // routing table names.
-#include "names/dbline.h"
+#include "internal/dbline.h"
 #include "names/internal.h"
 
-#include <cstdarg>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestova::names {
 
-void read_name_database(const char *path, entry_handler on_entry, void *context) noexcept {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    dbline::piece_reader pieces(fd);
-    while (char *piece = pieces.next()) {
-        dbline::line l = dbline::classify(piece);
-        if (l.what == dbline::kind::ignored) continue;
-        if (l.what == dbline::kind::malformed) {
-            fprintf(stderr, "Database %s is corrupted at %s\n", path, l.text);
-            break;
+regular_file open_regular_file(const char *path) noexcept {
+    regular_file f{-1, 0, false, 0};
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        f.error = errno;
+        return f;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        f.not_regular = true;
+        return f;
+    }
+    f.fd = fd;
+    f.size = st.st_size;
+    return f;
+}
+
+load_result read_name_database(const regular_file &file, const char *path,
+                               entry_handler on_entry, void *context, line_listener listener,
+                               void *listener_context) noexcept {
+    load_result r{file_outcome::missing, 0, 0, 0, 0};
+    if (file.fd < 0) {
+        r.error = file.error;
+        r.outcome = file.not_regular                              ? file_outcome::not_regular
+                    : file.error == ENOENT || file.error == ENOTDIR ? file_outcome::missing
+                                                                  : file_outcome::unopenable;
+        return r;
+    }
+    dbline::piece_reader pieces(file.fd);
+    int line = 1, piece = 0;  // of the piece at hand
+    int malformed_at = 0;
+    while (char *text = pieces.next()) {
+        const size_t len = pieces.length();
+        if (malformed_at == 0) {
+            const dbline::line l = dbline::classify(text);
+            line_report report{line_event::entry, line,    piece,   l.number, l.name,
+                               l.name_len,        nullptr, nullptr, nullptr};
+            if (l.what == dbline::kind::malformed) {
+                malformed_at = line;
+                if (listener == nullptr) {
+                    fprintf(stderr, "Database %s is corrupted at %s\n", path, l.text);
+                    break;
+                }
+                report.what = line_event::malformed;
+                report.text = l.text;
+                listener(listener_context, report);
+            } else if (l.what == dbline::kind::entry) {
+                const entry_outcome o = on_entry(context, l.number, l.name, l.name_len);
+                r.entries += o.taken;
+                if (listener != nullptr) {
+                    report.what = o.taken ? line_event::entry : line_event::out_of_range;
+                    report.stored = o.stored;
+                    report.previous = o.previous;
+                    listener(listener_context, report);
+                }
+            }
         }
-        on_entry(context, l.number, l.name, l.name_len);
+        // A piece ends its line at a newline, and at the end of the file,
+        // where a piece is shorter than the most a piece holds.
+        if (len < size_t(dbline::piece_buffer_size - 1) || text[len - 1] == '\n') {
+            ++line;
+            piece = 0;
+        } else {
+            ++piece;
+        }
     }
-    close(fd);
-}
-
-namespace {
-
-struct table_target {
-    const char **table;
-    int size;
-};
-
-void set_table_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
-    auto *t = static_cast<table_target *>(context);
-    if (number < 0 || number >= t->size) return;
-    char *copy = static_cast<char *>(malloc(len + 1));
-    if (copy != nullptr) {
-        memcpy(copy, name, len);
-        copy[len] = '\0';
-    }
-    // Without memory the entry becomes absent; the name it had is kept
-    // alive all the same, since callers may still hold it.
-    t->table[number] = copy;
-}
-
-}  // namespace
-
-void load_name_table(const char *path, const char **table, int size) noexcept {
-    table_target t{table, size};
-    read_name_database(path, set_table_entry, &t);
-}
-
-char *put_format(char *buf, int len, const char *format, ...) noexcept {
-    if (len > 0) {
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(buf, size_t(len), format, ap);
-        va_end(ap);
-    }
-    return buf;
-}
-
-char *put_decimal(char *buf, int len, int64_t value) noexcept {
-    if (len <= 0) return buf;
-    char text[24];
-    char *p = text + sizeof text;
-    uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    do *--p = char('0' + v % 10);
-    while ((v /= 10) != 0);
-    if (value < 0) *--p = '-';
-    size_t n = size_t(text + sizeof text - p);
-    if (n > size_t(len - 1)) n = size_t(len - 1);
-    memcpy(buf, p, n);
-    buf[n] = '\0';
-    return buf;
+    const int lines = line - 1 + (piece > 0);
+    r.lines = malformed_at != 0 ? malformed_at : lines;
+    if (malformed_at != 0 && listener != nullptr) r.unread_lines = lines - malformed_at;
+    r.outcome = pieces.error() != 0 ? file_outcome::read_error : file_outcome::read;
+    r.error = pieces.error();
+    close(file.fd);
+    return r;
 }
 
 }  // namespace kestova::names

@@ -1,41 +1,87 @@
 // Internals shared by the name database sources.
 #pragma once
 
+#include "internal/text.h"
+#include "names/loader.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 // KESTOVA_CONFDIR, the directory of the name database files, is a build
 // setting defined for the sources that name those files.
 
 namespace kestova::names {
 
+// A file opened for reading only when it is a regular file, after
+// symbolic links: a FIFO, a device, a directory or a socket would block,
+// never end or fail to read, and counts as a file that cannot be opened.
+// The open does not wait for a FIFO's writer (O_NONBLOCK, which changes
+// nothing for a regular file) and the descriptor is closed on exec.
+struct regular_file {
+    int fd;            // -1 when not opened
+    int error;         // the open's errno when fd is -1 and the path is no regular file
+    bool not_regular;  // opened, but no regular file (and closed again)
+    off_t size;
+};
+[[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
+
+// What a table did with one entry line: taken (the number is one the table
+// holds), the table's copy of the name (null without memory) and, when
+// the handler was asked to say it, the name the number had before.
+struct entry_outcome {
+    bool taken;
+    const char *stored;
+    const char *previous;
+};
+
 // Called for each entry line of a name database file, in file order, with
 // the line's number and its name (not terminated).
-using entry_handler = void (*)(void *context, int32_t number, const char *name, size_t name_len);
+using entry_handler = entry_outcome (*)(void *context, int32_t number, const char *name,
+                                        size_t name_len) noexcept;
 
-// Reads the name database file at path: pieces of at most 511 bytes,
+// Reads the name database file opened (or not) from path, which it
+// closes: pieces of at most 511 bytes,
 // comments and blank lines skipped, every entry line handed to on_entry.
-// A file that cannot be opened is silently no file.  At the first
-// malformed line, "Database PATH is corrupted at LINE\n" goes to standard
-// error and reading ends there.
-[[gnu::visibility("hidden")]] void read_name_database(const char *path, entry_handler on_entry,
-                                                      void *context) noexcept;
+// A file that cannot be opened or is no regular file is silently no file.
+// At the first malformed line reading ends there, with the message
+// "Database PATH is corrupted at LINE\n" on standard error, or with a
+// report to listener when one is given (which then also hears of every
+// other piece that is no comment, and has the lines after the malformed
+// one counted).
+[[gnu::visibility("hidden")]] load_result read_name_database(const regular_file &file,
+                                                             const char *path,
+                                                             entry_handler on_entry,
+                                                             void *context,
+                                                             line_listener listener,
+                                                             void *listener_context) noexcept;
 
 // Reads path into table[0..size-1]: each entry line numbered 0..size-1
 // replaces its entry with a heap copy of its name (an absent entry when no
-// memory is left); other numbers are ignored.
-[[gnu::visibility("hidden")]] void load_name_table(const char *path, const char **table,
-                                                   int size) noexcept;
+// memory is left); other numbers are ignored.  Every copy is a block
+// headed by a link to the one made before, *copies the newest.
+[[gnu::visibility("hidden")]] load_result load_name_table(const char *path, const char **table,
+                                                          int size, void **copies,
+                                                          line_listener listener,
+                                                          void *context) noexcept;
 
-// snprintf into a caller's buffer of len bytes; a len of 0 or below leaves
-// the buffer untouched.  Returns buf.
-[[gnu::visibility("hidden"), gnu::format(printf, 3, 4)]] char *put_format(char *buf, int len,
-                                                                           const char *format,
-                                                                           ...) noexcept;
+// The halves of loader.h's calls that belong to the indexed tables and to
+// the routing tables.
+[[gnu::visibility("hidden")]] void reset_indexed_table(table_kind kind) noexcept;
+[[gnu::visibility("hidden")]] load_result load_indexed_table(table_kind kind, const char *path,
+                                                             line_listener listener,
+                                                             void *context) noexcept;
+[[gnu::visibility("hidden")]] void for_each_indexed_name(table_kind kind, name_visitor visit,
+                                                         void *context) noexcept;
+[[gnu::visibility("hidden")]] void reset_routing_tables() noexcept;
+[[gnu::visibility("hidden")]] load_result load_routing_tables(const char *path,
+                                                              line_listener listener,
+                                                              void *context) noexcept;
+[[gnu::visibility("hidden")]] void for_each_routing_table_name(name_visitor visit,
+                                                               void *context) noexcept;
 
-// snprintf(buf, len, "%lld", value) without the formatted-output machinery:
-// the decimal text cut to len - 1 bytes and terminated; a len of 0 or
-// below leaves the buffer untouched.  Returns buf.
-[[gnu::visibility("hidden")]] char *put_decimal(char *buf, int len, int64_t value) noexcept;
+// The buffer writers, shared with the rest of the library.
+using kestova::put_decimal;
+using kestova::put_format;
 
 }  // namespace kestova::names

@@ -1,30 +1,32 @@
 // Routing table names: three built-in entries and the entries of the
 // routing table file, in 256 buckets by the number's low 8 bits.
+//
+// All of it is one object.  The buckets, the entries and the index are
+// written by the load alone and read only once the load is known to have
+// run; the cache is one pointer to an entry, which never changes once
+// made, published whole so that a name and a number of two different
+// entries cannot meet.
 #include <kestova.h>
 
-#include "args/scan.h"
-#include "names/builtin.h"
+#include "internal/scan.h"
 #include "names/internal.h"
-#include "names/rttable.h"
+#include "names/once.h"
+#include "names/rtindex.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <sys/stat.h>
+
+namespace kestova::names {
 
 namespace {
 
-using kestova::names::entry_list;
-using kestova::names::table_index;
-using kestova::names::table_match;
-using kestova::names::table_name_entry;
-
 constexpr const char rt_tables_path[] = KESTOVA_CONFDIR "/rt_tables";
-static_assert(std::string_view(rt_tables_path).ends_with(kestova::names::rttable_database.file));
+static_assert(std::string_view(rt_tables_path).ends_with(rttable_database.file));
 
 // Alone in their buckets until the file puts entries in front of them.
-constexpr auto &builtins = kestova::names::rttable_builtins;
+constexpr auto &builtins = rttable_builtins;
 constexpr table_name_entry builtin_entries[] = {
     {nullptr, builtins[0].name, builtins[0].id},
     {nullptr, builtins[1].name, builtins[1].id},
@@ -32,42 +34,56 @@ constexpr table_name_entry builtin_entries[] = {
 };
 static_assert(std::size(builtin_entries) == std::size(builtins));
 
-using bucket_array = std::array<const table_name_entry *, kestova::names::table_bucket_count>;
+using bucket_array = std::array<const table_name_entry *, table_bucket_count>;
 
 constexpr bucket_array make_buckets() {
     bucket_array b{};
-    for (const auto &e : builtin_entries) b[kestova::names::bucket_of(e.id)] = &e;
+    for (const auto &e : builtin_entries) b[bucket_of(e.id)] = &e;
     return b;
 }
 
-constinit bucket_array table_name_buckets = make_buckets();
-constinit bool loaded = false;
-constinit const char *cached_name = nullptr;
-constinit uint32_t cached_id = 0;
-
-// Every entry in the order it was linked: the built-ins, then the file's.
-constinit entry_list entries{builtin_entries, std::size(builtin_entries), nullptr, 0, 0};
-
-// Built once at the end of the load; without it (no memory) the walks
-// answer.
-constinit table_index lookup{nullptr, nullptr, 0};
-constinit bool indexed = false;
-
-// The names of the file's entries, packed into blocks of the heap.  Each
-// block begins with a link to the one before, so that every block stays
-// reachable from here, also one whose first name went to no entry (its
-// line was skipped for want of memory).
+// The names of the file's entries, packed into blocks.  Each block begins
+// with a link to the one before, so that every block stays reachable from
+// here, also one whose first name went to no entry (its line was skipped
+// for want of memory).
 struct name_space {
     void *last;  // the newest block
     char *next;
     size_t left;
 };
-constinit name_space names{nullptr, nullptr, 0};
 constexpr size_t name_block_size = 64 * 1024;  // more than any name piece
 
+// Files from this size on take their memory from a pool, so that their
+// fresh pages cost few faults.
+constexpr off_t pool_file_size = 256 * 1024;
+
+struct routing_tables {
+    once_load once;
+    bucket_array buckets;
+    // Every entry in the order it was linked: the built-ins, then the file's.
+    entry_list entries;
+    name_space names;
+    block_pool pool;
+    // Built once at the end of the load; without it (no memory, or more
+    // entries than it covers) the walks answer.
+    table_index index;
+    bool indexed;
+    const table_name_entry *cache;  // atomic
+};
+
+constinit routing_tables rt{{},
+                            make_buckets(),
+                            {builtin_entries, std::size(builtin_entries), nullptr, 0, 0, nullptr},
+                            {nullptr, nullptr, 0},
+                            {nullptr, nullptr, nullptr, nullptr, 0},
+                            {nullptr, nullptr, 0, 0},
+                            false,
+                            nullptr};
+
 char *copy_name(const char *name, size_t len) noexcept {
+    name_space &names = rt.names;
     if (names.left <= len) {
-        void *block = kestova::names::take_block(entries.pool, name_block_size);
+        void *block = take_block(rt.entries.pool, name_block_size);
         if (block == nullptr) return nullptr;
         *static_cast<void **>(block) = names.last;
         names = {block, static_cast<char *>(block) + sizeof(void *), name_block_size - sizeof(void *)};
@@ -82,54 +98,103 @@ char *copy_name(const char *name, size_t len) noexcept {
 
 // When no memory is left for a line's entry or its name, the line is
 // skipped and reading goes on.
-void add_entry(void *, int32_t number, const char *name, size_t len) noexcept {
-    if (number < 0) return;
+entry_outcome add_entry(void *report_previous, int32_t number, const char *name,
+                        size_t len) noexcept {
+    if (number < 0) return {false, nullptr, nullptr};
+    const table_name_entry *&head = rt.buckets[bucket_of(uint32_t(number))];
+    const table_name_entry *previous =
+        report_previous != nullptr ? walk_by_id(rt.buckets.data(), uint32_t(number)) : nullptr;
+    entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr};
     // The name first, then the entry: once the entry has room nothing can
     // fail, so no entry is linked without its name.
     const char *copy = copy_name(name, len);
-    if (copy == nullptr) return;
-    table_name_entry *e = kestova::names::reserve_entry(&entries);
-    if (e == nullptr) return;
-    const table_name_entry *&head = table_name_buckets[kestova::names::bucket_of(uint32_t(number))];
+    if (copy == nullptr) return o;
+    table_name_entry *e = reserve_entry(&rt.entries);
+    if (e == nullptr) return o;
     *e = {head, copy, uint32_t(number)};
     head = e;
-    kestova::names::commit_entry(&entries);
+    commit_entry(&rt.entries);
+    o.stored = copy;
+    return o;
 }
 
-constinit kestova::names::block_pool pool{nullptr, 0, nullptr, nullptr};
+struct load_request {
+    const char *path;
+    line_listener listener;
+    void *context;
+    load_result result;
+};
 
-void load() noexcept {
-    loaded = true;
-    // A large file's entries, names and index from one pool, so that its
-    // fresh pages cost few faults.  Typical lines need about 2.5 bytes for
-    // each byte of the file; shorter ones more, and what does not fit comes
-    // from malloc.
-    struct stat st;
-    if (stat(rt_tables_path, &st) == 0 && st.st_size >= 256 * 1024 &&
-        uintmax_t(st.st_size) <= SIZE_MAX / 4) {
-        kestova::names::reserve_pool(&pool, size_t(st.st_size) * 3);
-        entries.pool = &pool;
-    }
-    kestova::names::read_name_database(rt_tables_path, add_entry, nullptr);
-    indexed = kestova::names::build_table_index(&lookup, entries);
+void load(void *request) noexcept {
+    auto &r = *static_cast<load_request *>(request);
+    const regular_file file = open_regular_file(r.path);
+    if (file.fd >= 0 && file.size >= pool_file_size) rt.entries.pool = &rt.pool;
+    // Previous names are looked up for a listener only: that walk costs.
+    r.result = read_name_database(file, r.path, add_entry, r.listener != nullptr ? &rt : nullptr,
+                                  r.listener, r.context);
+    rt.indexed = build_table_index(&rt.index, rt.entries);
+    trim_pool(&rt.pool);
+}
+
+void need_file() noexcept {
+    load_request r{rt_tables_path, nullptr, nullptr, {}};
+    rt.once.run(load, &r);
 }
 
 }  // namespace
 
+void reset_routing_tables() noexcept {
+    const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
+    if (rt.indexed && from_heap(rt.index.names)) free(rt.index.names);
+    for (void *block = rt.names.last; block != nullptr;) {
+        void *older = *static_cast<void **>(block);
+        if (from_heap(block)) free(block);
+        block = older;
+    }
+    release_chunks(&rt.entries);
+    release_pool(&rt.pool);
+    rt.entries.pool = nullptr;
+    rt.buckets = make_buckets();
+    rt.names = {nullptr, nullptr, 0};
+    rt.index = {nullptr, nullptr, 0, 0};
+    rt.indexed = false;
+    __atomic_store_n(&rt.cache, nullptr, __ATOMIC_RELEASE);
+    rt.once.rearm();
+}
+
+load_result load_routing_tables(const char *path, line_listener listener, void *context) noexcept {
+    reset_routing_tables();
+    load_request r{path, listener, context, {}};
+    rt.once.run(load, &r);
+    return r.result;
+}
+
+void for_each_routing_table_name(name_visitor visit, void *context) noexcept {
+    // Until the load the buckets hold the built-in entries alone.
+    for (const table_name_entry *head : rt.once.has_run() ? rt.buckets : make_buckets())
+        for (const table_name_entry *e = head; e != nullptr; e = e->next)
+            visit(context, e->id, e->name);
+}
+
+}  // namespace kestova::names
+
+using kestova::names::rt;
+
 extern "C" {
 
 int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
-    if (cached_name != nullptr && strcmp(cached_name, name) == 0) {
-        *id = cached_id;
+    if (const auto *c = __atomic_load_n(&rt.cache, __ATOMIC_ACQUIRE);
+        c != nullptr && strcmp(c->name, name) == 0) {
+        *id = c->id;
         return 0;
     }
-    if (!loaded) load();
-    table_match m;
-    if (indexed ? kestova::names::index_by_name(lookup, entries, name, &m)
-                : kestova::names::walk_by_name(table_name_buckets.data(), name, &m)) {
-        cached_name = m.name;
-        cached_id = m.id;
-        *id = m.id;
+    kestova::names::need_file();
+    const kestova::names::table_name_entry *e =
+        rt.indexed ? index_by_name(rt.index, rt.entries, name)
+                   : walk_by_name(rt.buckets.data(), name);
+    if (e != nullptr) {
+        __atomic_store_n(&rt.cache, e, __ATOMIC_RELEASE);
+        *id = e->id;
         return 0;
     }
     uint32_t v;
@@ -139,10 +204,10 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 }
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
-    if (!loaded) load();
-    const char *n = indexed ? kestova::names::index_by_id(lookup, entries, id)
-                            : kestova::names::walk_by_id(table_name_buckets.data(), id);
-    return n != nullptr ? n : kestova::names::put_decimal(buf, len, id);
+    kestova::names::need_file();
+    const kestova::names::table_name_entry *e =
+        rt.indexed ? index_by_id(rt.index, rt.entries, id) : walk_by_id(rt.buckets.data(), id);
+    return e != nullptr ? e->name : kestova::names::put_decimal(buf, len, id);
 }
 
 }  // extern "C"

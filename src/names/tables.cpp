@@ -1,144 +1,233 @@
 // The four indexed name tables: DS field, realm, scope and route protocol,
 // each 256 names by number, completed once from its database file.
+//
+// Each table is one object.  Until its load has run, the table is its
+// constant built-in names; the load fills a second array, which is read
+// only once the load is known to have run, so a conversion on any thread
+// sees either the built-in names or the whole loaded table, never a load
+// half done.  The cache is one pointer into the loaded array, published
+// whole: its name and its number (the slot's place) cannot tear apart.
 #include <kestova.h>
 
-#include "args/scan.h"
-#include "names/builtin.h"
+#include "internal/scan.h"
 #include "names/internal.h"
+#include "names/once.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
 
-namespace {
+namespace kestova::names {
 
-using kestova::names::put_decimal;
-using kestova::names::put_format;
+namespace {
 
 constexpr int table_size = 256;
 
-using kestova::names::builtin_name;
+using names_array = std::array<const char *, table_size>;
 
-struct name_table {
-    std::array<const char *, table_size> names;
-    bool loaded;
-    const char *cached_name;
-    uint32_t cached_id;
-};
-
-constexpr name_table make_table(std::span<const builtin_name> builtins) {
-    name_table t{{}, false, nullptr, 0};
-    for (const auto &b : builtins) t.names[size_t(b.id)] = b.name;
+constexpr names_array make_names(std::span<const builtin_name> builtins) {
+    names_array t{};
+    for (const auto &b : builtins) t[size_t(b.id)] = b.name;
     return t;
 }
 
-// How one attribute differs from the others.
-struct family {
-    name_table &table;
+struct name_table {
+    const database &db;
     const char *path;
-    const kestova::names::database &db;
-    bool hex_text;   // _n2a writes an unnamed 0..255 as "0x%02x", else "%d"
+    const names_array &builtins;
+    bool hex_text;  // _n2a writes an unnamed 0..255 as "0x%02x", else "%d"
+
+    once_load once;
+    names_array loaded;
+    const char *const *cache;  // a slot of loaded; atomic
+    // The newest block of the names copied from the file, each headed by
+    // a link to the one before: kept for the life of the process (also
+    // the names a later line replaced) and released only by a reset.
+    void *copies;
 };
 
-constinit name_table dsfield_names = make_table(kestova::names::dsfield_builtins);
-constinit name_table realm_names = make_table(kestova::names::realm_builtins);
-constinit name_table scope_names = make_table(kestova::names::scope_builtins);
-constinit name_table route_protocol_names = make_table(kestova::names::route_protocol_builtins);
+constexpr names_array dsfield_builtin_names = make_names(dsfield_builtins);
+constexpr names_array realm_builtin_names = make_names(realm_builtins);
+constexpr names_array scope_builtin_names = make_names(scope_builtins);
+constexpr names_array route_protocol_builtin_names = make_names(route_protocol_builtins);
 
-constexpr family dsfield{dsfield_names, KESTOVA_CONFDIR "/rt_dsfield",
-                         kestova::names::dsfield_database, true};
-constexpr family realm{realm_names, KESTOVA_CONFDIR "/rt_realms", kestova::names::realm_database,
-                       false};
-constexpr family scope{scope_names, KESTOVA_CONFDIR "/rt_scopes", kestova::names::scope_database,
-                       false};
-constexpr family route_protocol{route_protocol_names, KESTOVA_CONFDIR "/rt_protos",
-                                kestova::names::route_protocol_database, false};
+constinit name_table dsfield_names{dsfield_database, KESTOVA_CONFDIR "/rt_dsfield",
+                                   dsfield_builtin_names, true, {}, {}, nullptr, nullptr};
+constinit name_table realm_names{realm_database, KESTOVA_CONFDIR "/rt_realms",
+                                 realm_builtin_names, false, {}, {}, nullptr, nullptr};
+constinit name_table scope_names{scope_database, KESTOVA_CONFDIR "/rt_scopes",
+                                 scope_builtin_names, false, {}, {}, nullptr, nullptr};
+constinit name_table route_protocol_names{route_protocol_database, KESTOVA_CONFDIR "/rt_protos",
+                                          route_protocol_builtin_names, false, {}, {}, nullptr,
+                                          nullptr};
 
-static_assert(std::string_view(dsfield.path).ends_with(dsfield.db.file));
-static_assert(std::string_view(realm.path).ends_with(realm.db.file));
-static_assert(std::string_view(scope.path).ends_with(scope.db.file));
-static_assert(std::string_view(route_protocol.path).ends_with(route_protocol.db.file));
+// By table_kind, the routing tables excepted.
+name_table *const indexed_tables[] = {&dsfield_names, &realm_names, &scope_names,
+                                      &route_protocol_names};
 
-// Runs at most once per table: the flag is set before the file is opened,
-// whatever the file turns out to be.
-void load(const family &f) noexcept {
-    name_table &t = f.table;
-    t.loaded = true;
-    for (const auto &b : f.db.load_names) t.names[b.id] = b.name;
-    kestova::names::load_name_table(f.path, t.names.data(), table_size);
+static_assert(std::string_view(KESTOVA_CONFDIR "/rt_dsfield").ends_with(dsfield_database.file));
+static_assert(std::string_view(KESTOVA_CONFDIR "/rt_realms").ends_with(realm_database.file));
+static_assert(std::string_view(KESTOVA_CONFDIR "/rt_scopes").ends_with(scope_database.file));
+static_assert(std::string_view(KESTOVA_CONFDIR "/rt_protos").ends_with(route_protocol_database.file));
+
+struct table_target {
+    const char **table;
+    int size;
+    void **copies;
+};
+
+// Without memory the entry becomes absent; the name it had is kept alive
+// all the same, since callers may still hold it.
+entry_outcome set_table_entry(void *context, int32_t number, const char *name,
+                              size_t len) noexcept {
+    auto *t = static_cast<table_target *>(context);
+    if (number < 0 || number >= t->size) return {false, nullptr, nullptr};
+    const char *previous = t->table[number];
+    char *copy = nullptr;
+    if (void *block = malloc(sizeof(void *) + len + 1)) {
+        *static_cast<void **>(block) = *t->copies;
+        *t->copies = block;
+        copy = static_cast<char *>(block) + sizeof(void *);
+        memcpy(copy, name, len);
+        copy[len] = '\0';
+    }
+    t->table[number] = copy;
+    return {true, copy, previous};
 }
 
-int name_to_number(const family &f, uint32_t *id, const char *name) noexcept {
-    name_table &t = f.table;
-    if (t.cached_name != nullptr && strcmp(t.cached_name, name) == 0) {
-        *id = t.cached_id;
+struct load_request {
+    name_table &table;
+    const char *path;
+    line_listener listener;
+    void *context;
+    load_result result;
+};
+
+// The load step: the built-in names, the scope table's own, then the file.
+void load_step(void *request) noexcept {
+    auto &r = *static_cast<load_request *>(request);
+    name_table &t = r.table;
+    t.loaded = t.builtins;
+    for (const auto &b : t.db.load_names) t.loaded[b.id] = b.name;
+    r.result = load_name_table(r.path, t.loaded.data(), table_size, &t.copies, r.listener,
+                               r.context);
+}
+
+void need_file(name_table &t) noexcept {
+    load_request r{t, t.path, nullptr, nullptr, {}};
+    t.once.run(load_step, &r);
+}
+
+int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
+    if (const char *const *c = __atomic_load_n(&t.cache, __ATOMIC_ACQUIRE);
+        c != nullptr && strcmp(*c, name) == 0) {
+        *id = uint32_t(c - t.loaded.data());
         return 0;
     }
-    if (!t.loaded) load(f);
+    need_file(t);
     // The lowest number carrying the name wins.
     for (int i = 0; i < table_size; ++i) {
-        const char *n = t.names[size_t(i)];
+        const char *n = t.loaded[size_t(i)];
         if (n != nullptr && n[0] == name[0] && strcmp(n, name) == 0) {
-            t.cached_name = n;
-            t.cached_id = uint32_t(i);
+            __atomic_store_n(&t.cache, &t.loaded[size_t(i)], __ATOMIC_RELEASE);
             *id = uint32_t(i);
             return 0;
         }
     }
     uint32_t v;
-    if (!kestova::read_whole_u32(name, f.db.base, &v) || v >= table_size) return -1;
+    if (!read_whole_u32(name, t.db.base, &v) || v >= table_size) return -1;
     *id = v;
     return 0;
 }
 
-const char *number_to_name(const family &f, int id, char *buf, int len) noexcept {
+const char *number_to_name(name_table &t, int id, char *buf, int len) noexcept {
     if (id < 0 || id >= table_size) return put_decimal(buf, len, id);
-    name_table &t = f.table;
     // A present entry answers without the file, so a built-in name shows
     // until some conversion has needed the file.
-    if (const char *n = t.names[size_t(id)]) return n;
-    if (!t.loaded) {
-        load(f);
-        if (const char *n = t.names[size_t(id)]) return n;
+    if (!t.once.has_run()) {
+        if (const char *n = t.builtins[size_t(id)]) return n;
+        need_file(t);
     }
-    return f.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
+    if (const char *n = t.loaded[size_t(id)]) return n;
+    return t.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
 }
 
 }  // namespace
 
+load_result load_name_table(const char *path, const char **table, int size, void **copies,
+                            line_listener listener, void *context) noexcept {
+    table_target t{table, size, copies};
+    return read_name_database(open_regular_file(path), path, set_table_entry, &t, listener,
+                              context);
+}
+
+void reset_indexed_table(table_kind kind) noexcept {
+    name_table &t = *indexed_tables[size_t(kind)];
+    for (void *block = t.copies; block != nullptr;) {
+        void *older = *static_cast<void **>(block);
+        free(block);
+        block = older;
+    }
+    t.copies = nullptr;
+    __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);
+    t.once.rearm();
+}
+
+load_result load_indexed_table(table_kind kind, const char *path, line_listener listener,
+                               void *context) noexcept {
+    reset_indexed_table(kind);
+    name_table &t = *indexed_tables[size_t(kind)];
+    load_request r{t, path, listener, context, {}};
+    t.once.run(load_step, &r);
+    return r.result;
+}
+
+void for_each_indexed_name(table_kind kind, name_visitor visit, void *context) noexcept {
+    const name_table &t = *indexed_tables[size_t(kind)];
+    const names_array &names = t.once.has_run() ? t.loaded : t.builtins;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] != nullptr) visit(context, uint32_t(i), names[i]);
+}
+
+}  // namespace kestova::names
+
+using kestova::names::name_to_number;
+using kestova::names::number_to_name;
+
 extern "C" {
 
 int rtnl_dsfield_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(dsfield, id, name);
+    return name_to_number(kestova::names::dsfield_names, id, name);
 }
 
 const char *rtnl_dsfield_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(dsfield, id, buf, len);
+    return number_to_name(kestova::names::dsfield_names, id, buf, len);
 }
 
 int rtnl_rtrealm_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(realm, id, name);
+    return name_to_number(kestova::names::realm_names, id, name);
 }
 
 const char *rtnl_rtrealm_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(realm, id, buf, len);
+    return number_to_name(kestova::names::realm_names, id, buf, len);
 }
 
 int rtnl_rtscope_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(scope, id, name);
+    return name_to_number(kestova::names::scope_names, id, name);
 }
 
 const char *rtnl_rtscope_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(scope, id, buf, len);
+    return number_to_name(kestova::names::scope_names, id, buf, len);
 }
 
 int rtnl_rtprot_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(route_protocol, id, name);
+    return name_to_number(kestova::names::route_protocol_names, id, name);
 }
 
 const char *rtnl_rtprot_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(route_protocol, id, buf, len);
+    return number_to_name(kestova::names::route_protocol_names, id, buf, len);
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // The kernel and user clock rates.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <cerrno>
 #include <cstdio>

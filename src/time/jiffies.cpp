@@ -1,7 +1,7 @@
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <atomic>
 #include <cfloat>

@@ -6,7 +6,7 @@
 //
 // This file is built together with the scanner's own source, so it checks
 // the scanner directly as well as through the exported parsers.
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <kestova.h>
 

@@ -1,6 +1,6 @@
 // The line classifier against the C library's own sscanf: the same pieces
 // give the same kind, number and name.
-#include "names/dbline.h"
+#include "internal/dbline.h"
 
 #include <gtest/gtest.h>
 

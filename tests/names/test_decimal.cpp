@@ -1,6 +1,6 @@
 // Numbers written into callers' buffers as snprintf writes them with "%d"
 // and "%u": the same bytes for every size of buffer.
-#include "names/internal.h"
+#include "internal/text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void expect_as_snprintf(int64_t v) {
         memset(want, 'W', sizeof want);
         memset(got, 'W', sizeof got);
         if (len > 0) snprintf(want, size_t(len), "%lld", static_cast<long long>(v));
-        EXPECT_EQ(kestova::names::put_decimal(got, len, v), got);
+        EXPECT_EQ(kestova::put_decimal(got, len, v), got);
         ASSERT_EQ(memcmp(want, got, sizeof want), 0) << v << " in " << len << " bytes";
     }
 }

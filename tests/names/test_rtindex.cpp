@@ -1,5 +1,5 @@
 // The routing table index gives exactly the answers of the bucket walks.
-#include "names/rttable.h"
+#include "names/rtindex.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,7 @@ struct table_under_test {
     table_under_test() {
         for (const auto &b : builtins) buckets[bucket_of(b.id)] = &b;
     }
-    ~table_under_test() {
-        for (size_t i = 0; i * entry_list::chunk_entries < list.heap_count; ++i) free(list.chunks[i]);
-        free(list.chunks);
-    }
+    ~table_under_test() { release_chunks(&list); }
     void add(uint32_t id, const std::string &name) {
         names.push_back(name);
         table_name_entry *e = reserve_entry(&list);
@@ -49,15 +46,8 @@ void expect_index_matches_walk(const table_under_test &t, const std::set<std::st
     table_index ix;
     ASSERT_TRUE(build_table_index(&ix, t.list));
     for (const auto &n : names) {
-        table_match by_walk{}, by_index{};
-        bool w = walk_by_name(t.buckets, n.c_str(), &by_walk);
-        bool i = index_by_name(ix, t.list, n.c_str(), &by_index);
-        ASSERT_EQ(i, w) << n;
-        if (w) {
-            // The very entry the walk finds, not merely one with its number.
-            EXPECT_EQ(by_index.name, by_walk.name) << n;
-            EXPECT_EQ(by_index.id, by_walk.id) << n;
-        }
+        // The very entry the walk finds, not merely one with its name.
+        EXPECT_EQ(index_by_name(ix, t.list, n.c_str()), walk_by_name(t.buckets, n.c_str())) << n;
     }
     for (uint32_t id : ids)
         EXPECT_EQ(index_by_id(ix, t.list, id), walk_by_id(t.buckets, id)) << id;
@@ -72,7 +62,7 @@ TEST(TableIndex, MatchesTheWalksWithManyDuplicates) {
     for (int i = 0; i < 20000; ++i) {
         // Few names and numbers, many of them in the same buckets.
         uint32_t id = rng() % 4 == 0 ? rng() % 0x80000000u : (rng() % 40) * 256 + rng() % 8 + 250;
-        std::string name = "n" + std::to_string(rng() % 3000);
+        std::string name = std::string("n").append(std::to_string(rng() % 3000));
         if (rng() % 50 == 0) name = rng() % 2 ? "main" : "local";
         t.add(id, name);
         names.insert(name);
@@ -108,7 +98,7 @@ TEST(TableIndex, ComparesWholeNames) {
 TEST(TableIndex, EntryListSpansChunks) {
     table_under_test t;
     const size_t n = entry_list::chunk_entries * 3 + 5;
-    for (size_t i = 0; i < n; ++i) t.add(uint32_t(i), "e" + std::to_string(i));
+    for (size_t i = 0; i < n; ++i) t.add(uint32_t(i), std::string("e").append(std::to_string(i)));
     ASSERT_EQ(t.list.count(), n + 3);
     EXPECT_STREQ(t.list.at(1).name, "main");
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(t.list.at(i + 3).id, i);

@@ -164,7 +164,7 @@ void expect_generated_file_follows_the_rules(unsigned seed, int count, bool shor
     for (int i = 0; i < count; ++i) {
         uint32_t id = rng() % 3 == 0 && !short_lines ? rng() % 0x80000000u
                                                      : (rng() % 30) * 256 + rng() % 6 + 250;
-        std::string name = rng() % 40 == 0 ? "main" : "t" + std::to_string(rng() % 700);
+        std::string name = rng() % 40 == 0 ? "main" : std::string("t").append(std::to_string(rng() % 700));
         lines.push_back({id, name});
         char buf[64];
         snprintf(buf, sizeof buf, rng() % 2 || short_lines ? "%u %s\n" : "0x%x\t%s # c\n", id,

@@ -136,7 +136,7 @@ std::string nested_dir(const std::string &base, size_t length) {
         size_t room = length - path.size() - 1;  // after the "/"
         // Leave either nothing or at least two bytes for a last component.
         size_t n = room > 200 ? (room - 200 < 2 ? 150 : 200) : room;
-        path += "/" + std::string(n, 'd');
+        path.append("/").append(n, 'd');
         mkdir(path.c_str(), 0700);
     }
     return path;

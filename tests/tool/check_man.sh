@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs the build into a throw-away prefix, checks that kestova(1) and
 # kestova(3) are there and render with man and groff without a warning,
-# and that the installed command does the main job against the installed
-# library.  A cross build also gives the command that runs its programs
-# (the emulator with its arguments).
+# and that the installed command does the main job on its own.  A cross
+# build also gives the command that runs its programs (the emulator with its
+# arguments).
 # usage: check_man.sh BUILD_DIR CMAKE MANDIR BINDIR [EMULATOR...]
 set -eu
 build=$1 cmake=$2 mandir=$3 bindir=$4
@@ -23,17 +23,15 @@ for page in man1/kestova.1 man3/kestova.3; do
   if [ -s "$tmp/err" ]; then echo "groff warns on $page:"; cat "$tmp/err"; exit 1; fi
 done
 
-# The installed command does the main job as the built one does.
-libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0' | head -n 1)")
+# The installed command does the main job as the built one does, on its
+# own: it is linked from the library's objects and needs no libkestova.
 words="route 10.1.0.0/16 proto zebra table 100 scope link"
 # shellcheck disable=SC2086
 "$@" "$build/tools/kestova/kestova" $words > "$tmp/expected"
 # shellcheck disable=SC2086
-LD_LIBRARY_PATH=$libdir "$@" "$prefix/$bindir/kestova" $words > "$tmp/installed"
+"$@" "$prefix/$bindir/kestova" $words > "$tmp/installed"
 cmp "$tmp/expected" "$tmp/installed"
-# (Under emulation the target's loader finds no other copy of its kind.)
-if [ $# -eq 0 ]; then
-  LD_LIBRARY_PATH=$libdir ldd "$prefix/$bindir/kestova" | grep -q "$libdir/libkestova.so.0" ||
-    { echo "installed kestova did not resolve the installed library"; exit 1; }
+if [ $# -eq 0 ] && ldd "$prefix/$bindir/kestova" | grep -q libkestova; then
+  echo "installed kestova needs a libkestova"; exit 1
 fi
 echo "man pages and installed command checked"

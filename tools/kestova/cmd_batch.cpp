@@ -70,7 +70,8 @@ int batch_command(int argc, char **argv) {
         std::string shown;
         for (int i = 0; i < count; ++i) {
             words.push(slots[size_t(i)]);
-            shown += " " + quote(slots[size_t(i)]);
+            shown += ' ';
+            shown += quote(slots[size_t(i)]);
         }
         if (a.json) {
             json o = json::object();

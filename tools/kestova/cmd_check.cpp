@@ -7,7 +7,7 @@
 #include <kestova.h>
 
 #include "names/builtin.h"
-#include "names/dbline.h"
+#include "internal/dbline.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,8 @@
 // reader in the library that follows those rules goes through here.
 #pragma once
 
-#include <array>
+#include "internal/digits.h"
+
 #include <cstdint>
 
 namespace kestova {
@@ -26,22 +27,6 @@ inline int32_t scan_s32(const char *text, const char **end, int base) noexcept;
 
 // The whole of text (not null, not empty) is one number in base.
 inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
-
-constexpr std::array<uint8_t, 256> make_digit_table() noexcept {
-    std::array<uint8_t, 256> t{};
-    for (auto &v : t) v = 0xff;
-    for (int c = '0'; c <= '9'; ++c) t[c] = uint8_t(c - '0');
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = uint8_t(c - 'a' + 10);
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = uint8_t(c - 'A' + 10);
-    return t;
-}
-
-// Value of a digit in bases up to 36, or 0xff for a byte that is no digit.
-inline constexpr std::array<uint8_t, 256> digit_value = make_digit_table();
-
-constexpr bool is_c_space(unsigned char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 namespace detail {
 

@@ -1,4 +1,4 @@
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <array>
 #include <cerrno>

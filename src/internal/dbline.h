@@ -47,6 +47,10 @@ public:
     // The next piece, or null at the end of the file or on a read error
     // (which, as with fgets, drops a piece not complete yet).
     char *next() noexcept;
+    // The length of the piece next() returned last (it may hold NUL bytes).
+    size_t length() const noexcept { return length_; }
+    // The errno of a failed read that ended the pieces, else 0.
+    int error() const noexcept { return error_; }
 
 private:
     // Moves the unread rest to the front and reads more behind it.
@@ -54,7 +58,8 @@ private:
 
     static constexpr size_t capacity = 16 * 1024;
     int fd_;
-    size_t start_ = 0, end_ = 0;
+    int error_ = 0;
+    size_t start_ = 0, end_ = 0, length_ = 0;
     bool eof_ = false, cut_ = false;
     char saved_ = '\0';
     char buf_[capacity + 1] = {};  // one more for the terminator after a piece

@@ -1,6 +1,6 @@
-#include "names/dbline.h"
+#include "internal/dbline.h"
 
-#include "args/scan.h"
+#include "internal/scan.h"
 
 #include <array>
 #include <bit>
@@ -105,6 +105,7 @@ char *piece_reader::next() noexcept {
         size_t len = nl != nullptr ? size_t(nl - p) + 1 : look;
         if (len == 0) return nullptr;
         start_ += len;
+        length_ = len;
         saved_ = buf_[start_];
         buf_[start_] = '\0';
         cut_ = true;
@@ -120,7 +121,10 @@ bool piece_reader::fill() noexcept {
     ssize_t n;
     do n = read(fd_, buf_ + end_, capacity - end_);
     while (n < 0 && errno == EINTR);
-    if (n < 0) return false;
+    if (n < 0) {
+        error_ = errno;
+        return false;
+    }
     eof_ = n == 0;
     end_ += size_t(n);
     return true;
