@@ -1,6 +1,7 @@
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 
+#include "internal/digits.h"
 #include "internal/scan.h"
 
 #include <atomic>
@@ -59,9 +60,7 @@ unit unit_of(const char *word) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(word);
     for (int n = 0; s[n] != '\0'; ++n) {
         if (n == 7) return unit::none;  // longer than any unit word
-        unsigned c = s[n];
-        if (c - 'A' < 26u) c += 'a' - 'A';
-        k = k << 8 | c;
+        k = k << 8 | kestova::ascii_lower(s[n]);
     }
     switch (k) {
     case key("s"): case key("sec"): case key("secs"): return unit::sec;
