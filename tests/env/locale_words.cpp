@@ -26,7 +26,7 @@ constexpr const char *time_words[] = {
 // them is an ASCII letter, so none names a protocol.
 constexpr const char *protocol_words[] = {
     "ip", "IP", "Ip", "iP", "IPV6", "ipv6", "IPv6", "IPX", "IPv4", "TIPC", "Irda",
-    "ARP", "\xddP", "\xfdp", "\xdd" "PV6", "\xc4\xb0P", "\xc4\xb1p", "ip ", "0x800",
+    "ARP", "\xddP", "\xfdp", "\xddPV6", "\xc4\xb0P", "\xc4\xb1p", "ip ", "0x800",
 };
 
 }  // namespace
