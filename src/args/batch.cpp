@@ -2,6 +2,7 @@
 #include <kestova.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +31,24 @@ extern "C" {
 
 int cmdlineno = 0;
 
+}  // extern "C"
+
+namespace {
+
+// Counts one more physical line; the count stops at INT_MAX instead of
+// overflowing (a caller may also have set it there).
+void count_line() noexcept {
+    if (cmdlineno < INT_MAX) ++cmdlineno;
+}
+
+}  // namespace
+
+extern "C" {
+
 ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
     ssize_t result = getline(line, size, stream);
     if (result < 0) return result;
-    ++cmdlineno;
+    count_line();
     cut_comment(*line);
 
     // Only the last physical line of the text so far can hold the
@@ -61,7 +76,7 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
             free(next);
             return got;
         }
-        ++cmdlineno;
+        count_line();
         cut_comment(next);
 
         size_t added = strlen(next);
@@ -83,7 +98,8 @@ int makeargs(char *line, char *words[], int max_words) noexcept {
     static constexpr char separators[] = " \t\r\n";
     int n = 0;
     for (char *w = strtok(line, separators); w != nullptr; w = strtok(nullptr, separators)) {
-        if (n >= max_words - 1) {
+        // n + 1 cannot overflow: a word is stored only while n + 1 < max_words.
+        if (n + 1 >= max_words) {
             fputs("Too many arguments to command\n", stderr);
             exit(1);
         }

@@ -1,6 +1,7 @@
 // The kernel and user clock rates.
 #include <kestova.h>
 
+#include "internal/regular_file.h"
 #include "internal/scan.h"
 
 #include <cerrno>
@@ -15,10 +16,16 @@ constexpr int default_hz = 100;
 // The rate the kernel's packet scheduler reports: the third field must be
 // 1000000 and the fourth is the rate.  Each field is at most 8 hex
 // characters, so the C library's %x gives the same 32-bit values on every
-// host.
+// host.  Anything but a regular file counts as a file that cannot be
+// opened: a FIFO without a writer would block, a device might never end.
 int psched_hz(const char *path) noexcept {
-    FILE *f = fopen(path, "r");
-    if (f == nullptr) return default_hz;
+    const kestova::regular_file file = kestova::open_regular_file(path);
+    if (file.fd < 0) return default_hz;
+    FILE *f = fdopen(file.fd, "r");
+    if (f == nullptr) {
+        close(file.fd);
+        return default_hz;
+    }
     unsigned int t2us, hz;
     int stored = fscanf(f, "%*08x%*08x%08x%08x", &t2us, &hz);
     fclose(f);

@@ -56,12 +56,21 @@ int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcep
     }
     if (end == text) return -1;
 
-    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = __get_hz();
+    // The exported rate is read and filled in 32-bit atomic accesses, so
+    // that threads making their first conversion together all convert
+    // with the one rate stored: the first lookup's, or a tool's own.
+    int rate = __atomic_load_n(&__velmarch_hz_internal, __ATOMIC_RELAXED);
+    if (rate == 0) {
+        const int found = __get_hz();
+        if (__atomic_compare_exchange_n(&__velmarch_hz_internal, &rate, found, false,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+            rate = found;
+    }
     *raw = 1;
     if (*end != '\0') {
         *raw = 0;
         // Each quotient is rounded to a double before the product.
-        const double hz = double(__velmarch_hz_internal);
+        const double hz = double(rate);
         switch (unit_of(end)) {
         case unit::none: return -1;
         case unit::sec: t = t * hz; break;
