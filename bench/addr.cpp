@@ -2,6 +2,7 @@
 // with get_addr_1 / get_prefix_1 against inet_pton, and addresses printed
 // with rt_addr_n2a against inet_ntop.
 #include "bench.h"
+#include "peer.h"
 
 #include <kestova.h>
 
@@ -121,6 +122,61 @@ std::vector<std::string> ipv6_words() {
     return words;
 }
 
+// Every group written out: global unicast with no zero group.
+std::vector<std::string> ipv6_full_words() {
+    rng r(68);
+    std::vector<std::string> out;
+    char buf[64];
+    while (out.size() < 1024) {
+        unsigned g[8];
+        g[0] = 0x2000 + pick(r, 0x1000);
+        for (int i = 1; i < 8; ++i) g[i] = 1 + pick(r, 0xffff);
+        snprintf(buf, sizeof buf, "%x:%x:%x:%x:%x:%x:%x:%x", g[0], g[1], g[2], g[3], g[4], g[5],
+                 g[6], g[7]);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+// IPv4-mapped addresses, as dual-stack sockets report IPv4 peers.
+std::vector<std::string> ipv6_mapped_words() {
+    auto v4 = as_text(ipv4_addresses(69));
+    for (auto &w : v4) w = "::ffff:" + w;
+    return v4;
+}
+
+// IPv6 route prefixes: documentation and global networks of the usual
+// lengths, the link-local network, default.
+std::vector<std::string> prefix6_words() {
+    rng r(616);
+    std::vector<std::string> out;
+    char buf[64];
+    while (out.size() < 1024) {
+        switch (pick(r, 6)) {
+        case 0: case 1:
+            snprintf(buf, sizeof buf, "2001:db8:%x::/48", unsigned(r() & 0xffff));
+            break;
+        case 2:
+            snprintf(buf, sizeof buf, "2001:db8:%x:%x::/64", unsigned(r() & 0xffff),
+                     unsigned(r() & 0xffff));
+            break;
+        case 3:
+            snprintf(buf, sizeof buf, "2a00:%x::/32", unsigned(r() & 0xffff));
+            break;
+        case 4:
+            snprintf(buf, sizeof buf, "fe80::/64");
+            break;
+        default:
+            snprintf(buf, sizeof buf, "2001:db8:%x:%x:%x:%x:%x:%x/128", unsigned(r() & 0xffff),
+                     unsigned(r() & 0xffff), unsigned(r() & 0xffff), unsigned(r() & 0xffff),
+                     unsigned(r() & 0xffff), unsigned(r() & 0xffff));
+            break;
+        }
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
 // Prefixes of routes: networks with their lengths, default, host routes.
 std::vector<std::string> prefix_words() {
     rng r(16);
@@ -143,16 +199,16 @@ std::vector<std::string> prefix_words() {
     return out;
 }
 
-[[gnu::noinline]] int pton_prefix(uint8_t *addr, unsigned *len, char *text) {
+[[gnu::noinline]] int pton_prefix(int family, uint8_t *addr, unsigned *len, char *text) {
     char *slash = strchr(text, '/');
     if (slash == nullptr) return -1;
     *slash = '\0';
-    int ok = inet_pton(AF_INET, text, addr);
+    int ok = inet_pton(family, text, addr);
     *slash = '/';
     if (ok <= 0) return -1;
     char *end;
     unsigned long n = strtoul(slash + 1, &end, 0);
-    if (end == slash + 1 || *end != '\0' || n > 32) return -1;
+    if (end == slash + 1 || *end != '\0' || n > (family == AF_INET6 ? 128u : 32u)) return -1;
     *len = unsigned(n);
     return 0;
 }
@@ -165,6 +221,37 @@ void read_addresses(benchmark::State &state, const word_ring &words, int family,
         int r = library ? get_addr_1(&p, w, AF_UNSPEC) : inet_pton(family, w, p.data);
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(p);
+    });
+}
+
+// The peer's reader: the address (or prefix) into a record of its own,
+// which it allocates and the caller drops.
+void peer_parse(benchmark::State &state, const word_ring &words, int family) {
+    over_words(state, words, [&](const char *w) {
+        nl_addr *a = nullptr;
+        int r = peer()->addr_parse(w, family, &a);
+        benchmark::DoNotOptimize(r);
+        if (a != nullptr) peer()->addr_put(a);
+    });
+}
+
+void read_prefixes(benchmark::State &state, const word_ring &words) {
+    net_prefix p;
+    over_words(state, words, [&](const char *w) {
+        int r = get_prefix_1(&p, const_cast<char *>(w), AF_UNSPEC);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(p);
+    });
+}
+
+void pton_prefixes(benchmark::State &state, const word_ring &words, int family) {
+    uint8_t a[16];
+    unsigned len;
+    over_words(state, words, [&](const char *w) {
+        int r = pton_prefix(family, a, &len, const_cast<char *>(w));
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(len);
     });
 }
 
@@ -196,28 +283,25 @@ void register_addresses(unsigned) {
     pair("get_addr_1:ipv4",
          [](benchmark::State &s) { read_addresses(s, v4, AF_INET, true); },
          [](benchmark::State &s) { read_addresses(s, v4, AF_INET, false); });
-    pair("get_prefix_1:ipv4",
-         [](benchmark::State &s) {
-             net_prefix p;
-             over_words(s, prefixes, [&](const char *w) {
-                 int r = get_prefix_1(&p, const_cast<char *>(w), AF_UNSPEC);
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(p);
-             });
-         },
-         [](benchmark::State &s) {
-             uint8_t a[4];
-             unsigned len;
-             over_words(s, prefixes, [&](const char *w) {
-                 int r = pton_prefix(a, &len, const_cast<char *>(w));
-                 benchmark::DoNotOptimize(r);
-                 benchmark::DoNotOptimize(a);
-                 benchmark::DoNotOptimize(len);
-             });
-         });
-    pair("get_addr_1:ipv6",
-         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, true); },
-         [](benchmark::State &s) { read_addresses(s, v6, AF_INET6, false); });
+    static word_ring prefixes6(prefix6_words());
+    static const word_ring v6_full(ipv6_full_words());
+    static const word_ring v6_mapped(ipv6_mapped_words());
+
+    peer_case("get_addr_1:ipv4", [](benchmark::State &s) { peer_parse(s, v4, AF_UNSPEC); });
+    pair("get_prefix_1:ipv4", [](benchmark::State &s) { read_prefixes(s, prefixes); },
+         [](benchmark::State &s) { pton_prefixes(s, prefixes, AF_INET); });
+    peer_case("get_prefix_1:ipv4", [](benchmark::State &s) { peer_parse(s, prefixes, AF_UNSPEC); });
+    pair("get_prefix_1:ipv6", [](benchmark::State &s) { read_prefixes(s, prefixes6); },
+         [](benchmark::State &s) { pton_prefixes(s, prefixes6, AF_INET6); });
+    peer_case("get_prefix_1:ipv6", [](benchmark::State &s) { peer_parse(s, prefixes6, AF_UNSPEC); });
+    for (const auto &[name, ring] : {std::pair{"get_addr_1:ipv6", &v6},
+                                     std::pair{"get_addr_1:ipv6-full", &v6_full},
+                                     std::pair{"get_addr_1:ipv6-mapped", &v6_mapped}}) {
+        const word_ring *words = ring;
+        pair(name, [words](benchmark::State &s) { read_addresses(s, *words, AF_INET6, true); },
+             [words](benchmark::State &s) { read_addresses(s, *words, AF_INET6, false); });
+        peer_case(name, [words](benchmark::State &s) { peer_parse(s, *words, AF_UNSPEC); });
+    }
     pair("rt_addr_n2a:ipv4",
          [](benchmark::State &s) { print_addresses(s, v4_bytes, true); },
          [](benchmark::State &s) { print_addresses(s, v4_bytes, false); });

@@ -1,10 +1,12 @@
 // Six-byte hardware addresses read with ll_addr_a2n and hexstring_a2n
-// against ether_aton_r.
+// against ether_aton_r, and against the peer library's address reader.
 #include "bench.h"
+#include "peer.h"
 
 #include <kestova.h>
 
 #include <netinet/ether.h>
+#include <sys/socket.h>
 
 namespace bench {
 
@@ -87,6 +89,17 @@ void register_link_layer(unsigned) {
              });
          },
          [](benchmark::State &s) { ether_baseline(s, macs); });
+    // The peer reads a word into a record of its own, which it allocates.
+    auto peer_mac = [](benchmark::State &s) {
+        over_words(s, macs, [&](const char *w) {
+            nl_addr *a = nullptr;
+            int r = peer()->addr_parse(w, AF_LLC, &a);
+            benchmark::DoNotOptimize(r);
+            if (a != nullptr) peer()->addr_put(a);
+        });
+    };
+    peer_case("ll_addr_a2n", peer_mac);
+    peer_case("hexstring_a2n", peer_mac);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The benchmark driver.  Besides Google Benchmark's own flags it takes
 //   --kestova_modes                   print the modes, one a line, and stop
 //   --kestova_mode=general            (default) the per-word conversions
+//   --kestova_mode=headline           a million-line batch file, every word
+//                                     converted, with name files of its own
 //   --kestova_mode=rttable_lookup:N   routing table lookups, a file of N lines
 //   --kestova_mode=rttable_load:N     the first (loading) call, N lines
 // and registers the benchmarks of that mode only.  Each mode runs in a
@@ -44,6 +46,7 @@ bool have(const char *mode) {
 
 void list_modes() {
     puts("general");
+    if (have("headline")) puts("headline");
     if (have("rttable_lookup"))
         for (unsigned n : bench::rttable_sizes) printf("rttable_lookup:%u\n", n);
     if (have("rttable_load"))
@@ -69,7 +72,8 @@ int main(int argc, char **argv) {
     const char *colon = strchr(mode, ':');
     const std::string name = colon ? std::string(mode, colon) : std::string(mode);
     const unsigned lines = colon ? unsigned(strtoul(colon + 1, nullptr, 10)) : 0;
-    if (!have(name.c_str()) || (colon != nullptr) == (name == "general") ||
+    const bool sized = name != "general" && name != "headline";
+    if (!have(name.c_str()) || (colon != nullptr) != sized ||
         (colon != nullptr && lines < 2)) {
         fprintf(stderr, "unknown --kestova_mode: %s (see --kestova_modes)\n", mode);
         return 1;

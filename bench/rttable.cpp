@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +172,21 @@ void register_rttable_load(unsigned lines) {
         fclose(f);
         benchmark::DoNotOptimize(n);
     };
-    fgets_pass();  // the file in the page cache for both sides
+    // The floor: one pass of large reads over the file, its lines found
+    // with memchr.
+    auto floor_pass = [] {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) _exit(1);
+        static char buf[1 << 16];
+        size_t n = 0;
+        for (ssize_t got; (got = read(fd, buf, sizeof buf)) > 0;)
+            for (const char *p = buf, *end = buf + got;
+                 (p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+                ++n;
+        close(fd);
+        benchmark::DoNotOptimize(n);
+    };
+    fgets_pass();  // the file in the page cache for every side
 
     for (auto *b : pair("rttable_load",
                         [](benchmark::State &s) {
@@ -182,6 +197,9 @@ void register_rttable_load(unsigned lines) {
                         },
                         [fgets_pass](benchmark::State &s) { in_child(s, fgets_pass); }))
         b->UseManualTime();
+    benchmark::RegisterBenchmark("rttable_load/floor", [floor_pass](benchmark::State &s) {
+        in_child(s, floor_pass);
+    })->UseManualTime();
 }
 
 }  // namespace

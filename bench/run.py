@@ -19,22 +19,37 @@ import statistics
 import subprocess
 import sys
 
-# Targets: the ratio library / baseline must not exceed the figure.
+# Targets: the most each ratio may be.  "c" sets the library against its C
+# library baseline, "peer" against the peer library (libnl-3, where it has
+# a call for the same job).
+CONVERSION = {"c": 0.8, "peer": 1.0}
 TARGETS = {
-    "get_addr_1:ipv4": 1.0,
-    "get_prefix_1:ipv4": 1.0,
-    "get_addr_1:ipv6": 1.1,
-    "rt_addr_n2a:ipv4": 1.05,
-    "rt_addr_n2a:ipv6": 1.05,
-    "get_u32": 1.0,
-    "get_u8": 1.0,
-    "ll_addr_a2n": 1.0,
-    "hexstring_a2n": 1.0,
-    "get_jiffies": 1.5,
-    "batch": 1.25,
-    "inet_proto_a2n": 1 / 20,
-    "inet_proto_n2a": 1 / 20,
-    "rttable_load": 3.0,
+    "headline": {"c": 1.0},
+    # The conversions alone: each job's whole line less its own reading and
+    # splitting (the "headline:split" pair), measured in the same runs.
+    "headline:conversions": {"c": 0.7},
+    "headline:split": {},
+    "batch": {"c": 1.05},
+    "get_addr_1:ipv4": CONVERSION,
+    "get_prefix_1:ipv4": CONVERSION,
+    "get_addr_1:ipv6": CONVERSION,
+    "get_addr_1:ipv6-full": CONVERSION,
+    "get_addr_1:ipv6-mapped": CONVERSION,
+    "get_prefix_1:ipv6": CONVERSION,
+    "rt_addr_n2a:ipv4": CONVERSION,
+    "rt_addr_n2a:ipv6": CONVERSION,
+    "get_u32": CONVERSION,
+    "get_u8": CONVERSION,
+    "ll_addr_a2n": CONVERSION,
+    "hexstring_a2n": CONVERSION,
+    "ll_proto_a2n:short": {"c": 0.8, "peer": 0.5},
+    "ll_proto_a2n:long": {"c": 0.8, "peer": 0.5},
+    "get_jiffies": CONVERSION,
+    "get_jiffies:point": CONVERSION,
+    "get_jiffies:whole": CONVERSION,
+    "inet_proto_a2n": {"c": 1 / 20, "peer": 1.0},
+    "inet_proto_n2a": {"c": 1 / 20},
+    "rttable_load": {"c": 2.0},
 }
 # Scaling cases: the ratio to the smallest file size, at the sizes shown
 # in the table (the chart shows every size measured).
@@ -126,6 +141,8 @@ def medians(results):
 def order(name):
     case = name.split("/")[0]
     keys = list(TARGETS)
+    if case.startswith("rtnl_"):
+        return (len(keys) + 1, name)
     return (keys.index(case) if case in keys else len(keys), name)
 
 
@@ -137,8 +154,18 @@ def rows(med):
             case = name[: -len("/library")]
             base = case + "/baseline"
             if base in med:
-                out.append({"case": case, "library_ns": med[name], "baseline": "C library",
-                            "baseline_ns": med[base], "target": TARGETS.get(case)})
+                row = {"case": case, "library_ns": med[name], "baseline": "C library",
+                       "baseline_ns": med[base], "peer_ns": med.get(case + "/peer"),
+                       "floor_ns": med.get(case + "/floor"), "targets": TARGETS.get(case, {})}
+                out.append(row)
+                split = case + ":split"
+                if case == "headline" and split + "/library" in med and split + "/baseline" in med:
+                    out.append({"case": "headline:conversions",
+                                "library_ns": med[name] - med[split + "/library"],
+                                "baseline": "C library",
+                                "baseline_ns": med[base] - med[split + "/baseline"],
+                                "peer_ns": None, "floor_ns": None,
+                                "targets": TARGETS["headline:conversions"]})
     sizes = {}
     for name, ns in med.items():
         m = re.fullmatch(r"(.+)/lines:(\d+)", name)
@@ -151,12 +178,20 @@ def rows(med):
                 continue
             row = {"case": "%s @%d lines" % (case, n), "library_ns": by_size[n],
                    "baseline": "same @%d lines" % smallest,
-                   "baseline_ns": by_size[smallest],
-                   "target": None if n == smallest else SCALING_TARGET}
+                   "baseline_ns": by_size[smallest], "peer_ns": None, "floor_ns": None,
+                   "targets": {} if n == smallest else {"c": SCALING_TARGET}}
             if n == smallest and case in ABSOLUTE:
                 row["limit_ns"] = ABSOLUTE[case]
             out.append(row)
     return out
+
+
+def shown(target):
+    return "%.3g" % target if target >= 0.1 else "1/%d" % round(1 / target)
+
+
+def cell(ns):
+    return "" if ns is None else "%.2f" % ns
 
 
 def lscpu():
@@ -191,25 +226,32 @@ def main():
     print("Machine: %s; %s; median of %d repetitions."
           % (lscpu(), "runs pinned to CPU %d" % cpu if cpu is not None else "runs not pinned", reps))
     print()
-    print("| benchmark | library ns/op | baseline | baseline ns/op | ratio | target | met |")
-    print("|---|---:|---|---:|---:|---:|---|")
+    print("| benchmark | library ns/op | baseline | baseline ns/op | ratio"
+          " | peer ns/op | ratio to peer | floor ns/op | x floor | target | met |")
+    print("|---|---:|---|---:|---:|---:|---:|---:|---:|---|---|")
     missed = 0
     for row in table:
-        lib, base, target = row["library_ns"], row["baseline_ns"], row["target"]
+        lib, base, peer, floor = row["library_ns"], row["baseline_ns"], row["peer_ns"], row["floor_ns"]
         ratio = lib / base if base > 0 else float("inf")
         row["ratio"] = ratio
+        row["peer_ratio"] = lib / peer if peer else None
+        row["floor_ratio"] = lib / floor if floor else None
         checks = []
-        if target is not None:
-            shown = "<= %.3g" % target if target >= 0.1 else "<= 1/%d" % round(1 / target)
-            checks.append((shown, ratio <= target))
+        targets = row["targets"]
+        if "c" in targets:
+            checks.append(("<= %s" % shown(targets["c"]), ratio <= targets["c"]))
+        if "peer" in targets and peer:
+            checks.append(("peer <= %s" % shown(targets["peer"]), row["peer_ratio"] <= targets["peer"]))
         if "limit_ns" in row:
             checks.append(("<= %g ns" % row["limit_ns"], lib <= row["limit_ns"]))
         met = all(ok for _, ok in checks)
         judged = bool(checks) and not args.quick
         row["met"] = met if judged else None
         missed += judged and not met
-        print("| %s | %.2f | %s | %.2f | %.3f | %s | %s |"
-              % (row["case"], lib, row["baseline"], base, ratio,
+        print("| %s | %.2f | %s | %.2f | %.3f | %s | %s | %s | %s | %s | %s |"
+              % (row["case"], lib, row["baseline"], base, ratio, cell(peer),
+                 "" if peer is None else "%.3f" % row["peer_ratio"], cell(floor),
+                 "" if floor is None else "%.1f" % row["floor_ratio"],
                  ", ".join(t for t, _ in checks), ("yes" if met else "NO") if judged else ""))
     with open(os.path.join(out_dir, "summary.json"), "w") as f:
         json.dump({"machine": lscpu(), "repetitions": reps, "medians_ns": med, "rows": table},

@@ -10,16 +10,22 @@ namespace bench {
 
 namespace {
 
-// Intervals as tools take them: timers, delays, latencies, rates.
-std::vector<std::string> time_words() {
-    static const char *const units[] = {"s", "ms", "us", "ns", "sec", "msec", "usec",
-                                        "secs", "msecs", "", "", "j"};
-    rng r(1000);
+enum class form { mixed, point, whole };
+
+// Intervals as tools take them: timers, delays, latencies, rates; with a
+// point, without one, or both, and every unit word in the case users type.
+std::vector<std::string> time_words(form f) {
+    static const char *const units[] = {
+        "s", "ms", "us", "ns", "sec", "msec", "usec", "nsec", "secs", "msecs", "usecs", "nsecs",
+        "j", "hz", "jiffies", "", "", "", "S", "MS", "Usec", "HZ"};
+    rng r(1000 + unsigned(f));
     std::vector<std::string> out;
     char buf[32];
     while (out.size() < 1024) {
         const char *unit = units[pick(r, sizeof units / sizeof units[0])];
-        if (pick(r, 2))
+        if (f == form::point && pick(r, 4) == 0)
+            snprintf(buf, sizeof buf, "%u.%03u%s", pick(r, 10), pick(r, 1000), unit);
+        else if (f == form::point || (f == form::mixed && pick(r, 2)))
             snprintf(buf, sizeof buf, "%u.%u%s", pick(r, 30), pick(r, 100), unit);
         else
             snprintf(buf, sizeof buf, "%u%s", 1 + pick(r, 999), unit);
@@ -29,9 +35,14 @@ std::vector<std::string> time_words() {
 }
 
 void register_time(unsigned) {
-    static const word_ring words(time_words());
-    pair("get_jiffies",
-         [](benchmark::State &s) {
+    static const word_ring mixed(time_words(form::mixed)), point(time_words(form::point)),
+        whole(time_words(form::whole));
+    for (const auto &[name, ring] : {std::pair{"get_jiffies", &mixed},
+                                     std::pair{"get_jiffies:point", &point},
+                                     std::pair{"get_jiffies:whole", &whole}}) {
+    const word_ring &words = *ring;
+    pair(name,
+         [&words](benchmark::State &s) {
              // The rate is known before the first conversion, so that no
              // call looks it up.
              __velmarch_hz_internal = 1000;
@@ -44,7 +55,7 @@ void register_time(unsigned) {
                  benchmark::DoNotOptimize(raw);
              });
          },
-         [](benchmark::State &s) {
+         [&words](benchmark::State &s) {
              over_words(s, words, [&](const char *w) {
                  char *end;
                  double v = strtod(w, &end);
@@ -52,6 +63,7 @@ void register_time(unsigned) {
                  benchmark::DoNotOptimize(end);
              });
          });
+    }
 }
 
 }  // namespace

@@ -34,12 +34,25 @@ void missarg(const char *keyword) noexcept {
     exit(-1);
 }
 
+// One pass over both texts, without a call per test: tools test each word
+// against one keyword after another, so most calls end at the first byte.
 int matches(const char *word, const char *keyword) noexcept {
-    size_t n = strlen(word);
-    // A word longer than the keyword abbreviates nothing, whatever its
-    // leading bytes are.
-    if (strnlen(keyword, n) < n) return -1;
-    return memcmp(keyword, word, n);
+    auto w = reinterpret_cast<const unsigned char *>(word);
+    auto k = reinterpret_cast<const unsigned char *>(keyword);
+    size_t i = 0;
+    while (w[i] == k[i]) {
+        if (w[i] == '\0') return 0;
+        ++i;
+    }
+    if (w[i] == '\0') return 0;  // the word is a leading part of the keyword
+    if (k[i] == '\0') return -1;
+    // They differ at i.  A word longer than the keyword abbreviates nothing,
+    // whatever its leading bytes are; otherwise the difference decides.
+    const int diff = int(k[i]) - int(w[i]);
+    for (size_t j = i + 1;; ++j) {
+        if (w[j] == '\0') return diff;
+        if (k[j] == '\0') return -1;
+    }
 }
 
 }  // extern "C"

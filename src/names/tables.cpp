@@ -33,6 +33,46 @@ constexpr names_array make_names(std::span<const builtin_name> builtins) {
     return t;
 }
 
+// Names to numbers without a walk over the 256 slots: each name of the
+// loaded table once, with its lowest number, in an open-addressed index
+// built at the end of the load.  A slot holds the number + 1, 0 when
+// empty; at most 256 names in 512 slots keep the probes short.
+constexpr size_t index_slots = 512;
+using name_index = std::array<uint16_t, index_slots>;
+
+// FNV-1a over the name's bytes.
+uint32_t hash_name(const char *name) noexcept {
+    uint32_t h = 2166136261u;
+    for (auto s = reinterpret_cast<const unsigned char *>(name); *s != '\0'; ++s)
+        h = (h ^ *s) * 16777619u;
+    return h;
+}
+
+void build_index(name_index &index, const names_array &names) noexcept {
+    index.fill(0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const char *n = names[i];
+        if (n == nullptr) continue;
+        for (size_t slot = hash_name(n) % index_slots;; slot = (slot + 1) % index_slots) {
+            if (index[slot] == 0) {
+                index[slot] = uint16_t(i + 1);
+                break;
+            }
+            if (strcmp(names[index[slot] - 1], n) == 0) break;  // a lower number has it
+        }
+    }
+}
+
+// The lowest number whose name is `name`, or -1.
+int find_name(const name_index &index, const names_array &names, const char *name) noexcept {
+    for (size_t slot = hash_name(name) % index_slots; index[slot] != 0;
+         slot = (slot + 1) % index_slots) {
+        const int id = index[slot] - 1;
+        if (strcmp(names[size_t(id)], name) == 0) return id;
+    }
+    return -1;
+}
+
 struct name_table {
     const database &db;
     const char *path;
@@ -41,6 +81,7 @@ struct name_table {
 
     once_load once;
     names_array loaded;
+    name_index index;  // of loaded
     const char *const *cache;  // a slot of loaded; atomic
     // The newest block of the names copied from the file, each headed by
     // a link to the one before: kept for the life of the process (also
@@ -54,14 +95,14 @@ constexpr names_array scope_builtin_names = make_names(scope_builtins);
 constexpr names_array route_protocol_builtin_names = make_names(route_protocol_builtins);
 
 constinit name_table dsfield_names{dsfield_database, KESTOVA_CONFDIR "/rt_dsfield",
-                                   dsfield_builtin_names, true, {}, {}, nullptr, nullptr};
+                                   dsfield_builtin_names, true, {}, {}, {}, nullptr, nullptr};
 constinit name_table realm_names{realm_database, KESTOVA_CONFDIR "/rt_realms",
-                                 realm_builtin_names, false, {}, {}, nullptr, nullptr};
+                                 realm_builtin_names, false, {}, {}, {}, nullptr, nullptr};
 constinit name_table scope_names{scope_database, KESTOVA_CONFDIR "/rt_scopes",
-                                 scope_builtin_names, false, {}, {}, nullptr, nullptr};
+                                 scope_builtin_names, false, {}, {}, {}, nullptr, nullptr};
 constinit name_table route_protocol_names{route_protocol_database, KESTOVA_CONFDIR "/rt_protos",
-                                          route_protocol_builtin_names, false, {}, {}, nullptr,
-                                          nullptr};
+                                          route_protocol_builtin_names, false, {}, {}, {},
+                                          nullptr, nullptr};
 
 // By table_kind, the routing tables excepted.
 name_table *const indexed_tables[] = {&dsfield_names, &realm_names, &scope_names,
@@ -113,6 +154,7 @@ void load_step(void *request) noexcept {
     for (const auto &b : t.db.load_names) t.loaded[b.id] = b.name;
     r.result = load_name_table(r.path, t.loaded.data(), table_size, &t.copies, r.listener,
                                r.context);
+    build_index(t.index, t.loaded);
 }
 
 void need_file(name_table &t) noexcept {
@@ -128,13 +170,10 @@ int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
     }
     need_file(t);
     // The lowest number carrying the name wins.
-    for (int i = 0; i < table_size; ++i) {
-        const char *n = t.loaded[size_t(i)];
-        if (n != nullptr && n[0] == name[0] && strcmp(n, name) == 0) {
-            __atomic_store_n(&t.cache, &t.loaded[size_t(i)], __ATOMIC_RELEASE);
-            *id = uint32_t(i);
-            return 0;
-        }
+    if (const int i = find_name(t.index, t.loaded, name); i >= 0) {
+        __atomic_store_n(&t.cache, &t.loaded[size_t(i)], __ATOMIC_RELEASE);
+        *id = uint32_t(i);
+        return 0;
     }
     uint32_t v;
     if (!read_whole_u32(name, t.db.base, &v) || v >= table_size) return -1;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a throw-away prefix and builds the example client
-# against the installed files twice: through pkg-config with the C
-# compiler alone, and through the CMake package.  A cross build also gives
+# against the installed files: through pkg-config with the C compiler
+# alone and through the CMake package, each against the shared and against
+# the static library, which must give the build tree's output.  A cross build also gives
 # its toolchain file and the command that runs its programs (the emulator
 # with its arguments).
 # usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE [TOOLCHAIN EMULATOR...]
@@ -46,17 +47,47 @@ if [ -z "$toolchain" ]; then
     { echo "client did not resolve the installed library"; exit 1; }
 fi
 
-# CMake package.
-if [ -z "$toolchain" ]; then
-  CC=$cc "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
-    -DCMAKE_PREFIX_PATH="$prefix" > "$tmp/consumer.log"
-else
-  # A cross build searches for packages only inside the target's root, so
-  # the package is given by its directory.
-  "$cmake" -S "$src/examples/consumer" -B "$tmp/consumer" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dkestova_DIR="$libdir/cmake/kestova" > "$tmp/consumer.log"
-fi
-"$cmake" --build "$tmp/consumer" >> "$tmp/consumer.log"
+# Static, with the C compiler alone: the archive named, and pkg-config's
+# flags for a static link.  The programs need no libkestova and run
+# without a library path.
+[ -f "$libdir/libkestova.a" ] || { echo "libkestova.a not installed"; exit 1; }
+needs_no_libkestova() {
+  if readelf -d "$1" | grep -q 'NEEDED.*libkestova'; then
+    echo "$1 needs a libkestova"; exit 1
+  fi
+}
+# shellcheck disable=SC2046
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-a" \
+  "$src/examples/typical_request.c" $(pkg-config --cflags --libs-only-L kestova) -l:libkestova.a
+needs_no_libkestova "$tmp/client-a"
+run "$@" "$tmp/client-a" > "$tmp/out-a"
+cmp "$expected" "$tmp/out-a"
+# shellcheck disable=SC2046
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-pc-static" \
+  "$src/examples/typical_request.c" $(pkg-config --cflags kestova) \
+  -Wl,-Bstatic $(pkg-config --static --libs kestova) -Wl,-Bdynamic
+needs_no_libkestova "$tmp/client-pc-static"
+run "$@" "$tmp/client-pc-static" > "$tmp/out-pc-static"
+cmp "$expected" "$tmp/out-pc-static"
+
+# CMake package, kestova::kestova and kestova::kestova_static.
+consumer() {
+  if [ -z "$toolchain" ]; then
+    CC=$cc "$cmake" -S "$src/examples/consumer" -B "$1" \
+      -DCMAKE_PREFIX_PATH="$prefix" "$2" > "$1.log"
+  else
+    # A cross build searches for packages only inside the target's root, so
+    # the package is given by its directory.
+    "$cmake" -S "$src/examples/consumer" -B "$1" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dkestova_DIR="$libdir/cmake/kestova" "$2" > "$1.log"
+  fi
+  "$cmake" --build "$1" >> "$1.log"
+}
+consumer "$tmp/consumer" -DKESTOVA_CONSUMER_STATIC=OFF
 LD_LIBRARY_PATH=$libdir run "$@" "$tmp/consumer/typical_request" > "$tmp/out-cmake"
 cmp "$expected" "$tmp/out-cmake"
-echo "install, pkg-config and find_package checks passed"
+consumer "$tmp/consumer-static" -DKESTOVA_CONSUMER_STATIC=ON
+needs_no_libkestova "$tmp/consumer-static/typical_request"
+run "$@" "$tmp/consumer-static/typical_request" > "$tmp/out-cmake-static"
+cmp "$expected" "$tmp/out-cmake-static"
+echo "install, pkg-config and find_package checks passed, shared and static"

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "child.h"
 
@@ -84,6 +87,54 @@ TEST(Matches, MismatchSignFollowsKeywordMinusWord) {
     // Bytes compare unsigned: 0xe9 is above 'e'.
     EXPECT_LT(matches("d\xe9", "default"), 0);
     EXPECT_GT(matches("de", "d\xe9"), 0);
+}
+
+// The keyword test as the steps define it: lengths first, then the bytes.
+int matches_by_steps(const char *word, const char *keyword) {
+    const size_t n = strlen(word);
+    if (n > strlen(keyword)) return -1;
+    return memcmp(keyword, word, n);
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// Words and keywords drawn from a few bytes (so that leading parts, equal
+// texts and differences at every position all occur), lengths 0 to 12.
+TEST(Matches, AgreesWithTheStepsOnGeneratedWords) {
+    static const char alphabet[] = "aab\x7f\x80\xe9";
+    std::mt19937 r(77);
+    auto text = [&] {
+        std::string s(r() % 13, 'a');
+        for (auto &c : s) c = alphabet[r() % (sizeof alphabet - 1)];
+        return s;
+    };
+    long leading = 0, longer = 0, differ = 0;
+    for (int i = 0; i < 400000; ++i) {
+        std::string keyword = text();
+        // A leading part of the keyword, perhaps changed or extended.
+        std::string word = keyword.substr(0, r() % (keyword.size() + 1));
+        switch (r() % 4) {
+        case 0: break;
+        case 1:
+            if (!word.empty()) word[r() % word.size()] = alphabet[r() % (sizeof alphabet - 1)];
+            break;
+        case 2: word += text(); break;
+        default: word = text(); break;
+        }
+        const int want = matches_by_steps(word.c_str(), keyword.c_str());
+        const int got = matches(word.c_str(), keyword.c_str());
+        ASSERT_EQ(sign(got), sign(want)) << "word \"" << word << "\" keyword \"" << keyword << '"';
+        if (word.size() > keyword.size()) {
+            ASSERT_EQ(got, -1);
+        }
+        leading += want == 0;
+        longer += word.size() > keyword.size();
+        differ += want != 0 && word.size() <= keyword.size();
+    }
+    // Every outcome was met many times.
+    EXPECT_GT(leading, 50000);
+    EXPECT_GT(longer, 50000);
+    EXPECT_GT(differ, 50000);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <kestova.h>
 
-#include <cerrno>
+#include "time/hz.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,53 +25,29 @@ const char hz_help[] =
     "\n"
     "Exit status: 0, or 2 for a usage error.\n";
 
-// Where __get_hz takes the kernel rate from, and why a source gave none.
-struct hz_source {
-    std::string source;  // "HZ", "psched" or "default"
-    std::string path;    // the psched file consulted, if any
-    std::string why;     // why the default was taken
-};
+// Why the library fell back to the default rate.
+std::string default_reason(const kestova::hz_source &s) {
+    using reason = kestova::hz_source::reason;
+    const std::string file = "the psched file " + quote(s.path);
+    switch (s.why) {
+    case reason::env_zero: return "\"HZ\" is " + quote(std::getenv("HZ")) + ", which gives no rate";
+    case reason::cannot_open: return file + " cannot be opened: " + std::strerror(s.error);
+    case reason::not_regular: return file + " is not a regular file, so it is not read";
+    case reason::not_four_hex: return file + " does not begin with four hex numbers";
+    case reason::not_microsecond: return "the third number of " + file + " is not 1000000";
+    case reason::zero_rate: return "the fourth number of " + file + " is 0";
+    case reason::none: break;
+    }
+    return "no reason";
+}
 
-hz_source find_source(int rate) {
-    hz_source s;
-    if (const char *hz = std::getenv("HZ")) {
-        // The rate is 100 both for HZ=100 and for an HZ without a number;
-        // the digits tell the two apart.
-        if (rate == 100 && std::strtol(hz, nullptr, 10) == 0) {
-            s.source = "default";
-            s.why = "\"HZ\" is " + quote(hz) + ", which gives no rate";
-        } else {
-            s.source = "HZ";
-        }
-        return s;
+const char *origin_name(kestova::hz_source::origin o) {
+    switch (o) {
+    case kestova::hz_source::origin::env: return "HZ";
+    case kestova::hz_source::origin::psched: return "psched";
+    case kestova::hz_source::origin::fallback: break;
     }
-    char path[1024];
-    if (const char *p = std::getenv("PROC_NET_PSCHED"))
-        std::snprintf(path, sizeof path, "%s", p);
-    else if (const char *root = std::getenv("PROC_ROOT"))
-        std::snprintf(path, sizeof path, "%s/net/psched", root);
-    else
-        std::snprintf(path, sizeof path, "/proc/net/psched");
-    s.path = path;
-    FILE *f = std::fopen(path, "r");
-    if (f == nullptr) {
-        s.source = "default";
-        s.why = "the psched file " + quote(path) + " cannot be opened: " + std::strerror(errno);
-        return s;
-    }
-    unsigned clock_res = 0, hz = 0;
-    int n = std::fscanf(f, "%*08x%*08x%08x%08x", &clock_res, &hz);
-    std::fclose(f);
-    s.source = "default";
-    if (n != 2)
-        s.why = "the psched file " + quote(path) + " does not begin with four hex numbers";
-    else if (clock_res != 1000000)
-        s.why = "the third number of the psched file " + quote(path) + " is not 1000000";
-    else if (hz == 0)
-        s.why = "the fourth number of the psched file " + quote(path) + " is 0";
-    else
-        s.source = "psched";
-    return s;
+    return "default";
 }
 
 }  // namespace
@@ -78,25 +55,28 @@ hz_source find_source(int rate) {
 int hz_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("hz", argc, argv, {}, a)) return status_usage;
-    if (a.help) return std::fputs(hz_help, stdout), status_ok;
+    if (a.help) return print_help("hz", hz_help);
     if (!a.words.empty())
         return usage_error("hz", "takes no words, not " + quote(a.words[0]));
-    int rate = __get_hz();
+    // The library's own decision, with where it came from.
+    kestova::hz_source s;
+    kestova::find_hz(&s);
     int user = __get_user_hz();
-    hz_source s = find_source(rate);
+    using origin = kestova::hz_source::origin;
+    std::string why = s.from == origin::fallback ? default_reason(s) : "";
     if (a.json) {
         json doc = json::object();
-        doc.set("command", "hz").set("hz", rate).set("source", s.source);
-        if (s.source == "HZ") doc.set("env", std::getenv("HZ"));
-        if (!s.path.empty()) doc.set("path", s.path);
-        if (!s.why.empty()) doc.set("why", s.why);
+        doc.set("command", "hz").set("hz", s.rate).set("source", origin_name(s.from));
+        if (s.from == origin::env) doc.set("env", std::getenv("HZ"));
+        if (s.path[0] != '\0') doc.set("path", s.path);
+        if (!why.empty()) doc.set("why", why);
         doc.set("user_hz", user).set("ok", true);
         print_json(doc);
     } else {
-        std::string from = s.source == "HZ"       ? "from \"HZ\" = " + quote(std::getenv("HZ"))
-                           : s.source == "psched" ? "from the psched file " + quote(s.path)
-                                                  : "the default, since " + s.why;
-        std::printf("kernel clock rate: %d (%s)\n", rate, from.c_str());
+        std::string from = s.from == origin::env      ? "from \"HZ\" = " + quote(std::getenv("HZ"))
+                           : s.from == origin::psched ? "from the psched file " + quote(s.path)
+                                                      : "the default, since " + why;
+        std::printf("kernel clock rate: %d (%s)\n", s.rate, from.c_str());
         std::printf("user clock rate: %d (sysconf _SC_CLK_TCK)\n", user);
     }
     return status_ok;
