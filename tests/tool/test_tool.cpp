@@ -888,12 +888,12 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
              long_path.substr(0, 1022) + "\" cannot be opened: No such file or directory)"},
         {{{"HZ", "0"}, {"PROC_NET_PSCHED", good.c_str()}},
          "kernel clock rate: 100 (the default, since \"HZ\" is \"0\", which gives no rate)"},
-        {{{"HZ", "-7"}}, "kernel clock rate: -7 (from \"HZ\" = \"-7\")"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.first_line);
         child_result c = kestova({"hz"}, r.env);
         EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.out.find("note:"), std::string::npos);
         EXPECT_EQ(c.out.substr(0, c.out.find('\n')), r.first_line);
         long user = sysconf(_SC_CLK_TCK);
         EXPECT_NE(c.out.find("\nuser clock rate: " + std::to_string(user) +
@@ -901,7 +901,20 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
                   std::string::npos)
             << c.out;
     }
+    // A rate the time value reader cannot use is said, and is a fault.
+    child_result negative = kestova({"hz"}, {{"HZ", "-7"}});
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_EQ(negative.out.rfind("kernel clock rate: -7 (from \"HZ\" = \"-7\")\n"
+                                 "note: not positive: every time value with a unit is refused\n",
+                                 0),
+              0u)
+        << negative.out;
 #ifdef KESTOVA_JQ
+    child_result jn = kestova({"hz", "--json"}, {{"HZ", "-5"}});
+    EXPECT_TRUE(json_holds(jn.out, R"(.ok == false and .hz == -5
+        and .notes == [{"code": "rate_not_positive",
+                        "text": "not positive: every time value with a unit is refused"}])"))
+        << jn.out;
     child_result j = kestova({"hz", "--json"}, {{"PROC_NET_PSCHED", good.c_str()}});
     EXPECT_TRUE(json_holds(j.out, ".command == \"hz\" and .hz == 250 and .source == \"psched\" "
                                   "and .path == \"" + good + "\" and (.user_hz | type) == \"number\""))
