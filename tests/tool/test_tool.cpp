@@ -560,6 +560,19 @@ TEST(ToolParse, NamesAndNumbers) {
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
+#ifdef KESTOVA_JQ
+    // Every name kind gives the same fields.
+    const std::pair<const char *, const char *> named_words[] = {
+        {"rttable", "main"}, {"rtprot", "kernel"}, {"scope", "link"}, {"realm", "unknown"},
+        {"dsfield", "0x10"}, {"llproto", "ipv4"},  {"ipproto", "tcp"}};
+    for (const auto &[kind, word] : named_words) {
+        SCOPED_TRACE(kind);
+        child_result j = kestova({"parse", "--json", kind, word, "7"});
+        EXPECT_TRUE(json_holds(j.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
+            "number", "ok", "word"]))"))
+            << j.out;
+    }
+#endif
     if (access(KESTOVA_CONFDIR, F_OK) == 0) return;  // the reason names the files present
     child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
     EXPECT_EQ(bad.status, 1);
@@ -792,7 +805,7 @@ TEST(ToolRoute, Json) {
         and .words[1] == {"word": "proto", "role": "keyword", "ok": true, "keyword": "proto",
                           "abbreviated": false, "notes": []}
         and .words[2] == {"word": "zebra", "role": "rtprot", "ok": true, "number": 11,
-                          "name": "zebra", "named": true, "read_as": "name", "notes": []}
+                          "name": "zebra", "named": true, "notes": []}
         and .words[3].abbreviated == true)"))
         << c.out;
 }

@@ -450,22 +450,21 @@ void no_name(const char *kind, const char *word, const char *what, reading &r) {
     r.refuse("no_name", text);
 }
 
-// A word the table read: as one of its names, or as a number (noted when
-// in hex).
+// A word the table read: as one of its names, or as a number in the
+// table's base (names are looked up first; a name that spells its own
+// number reads the same either way).  A number has the remarks of the
+// library's number reader, and one for the hex base.
 void table_word(const char *kind, const char *word, long long number, const std::string &name,
                 bool named, reading &r) {
     const kestova::names::database *db = database_of(kind);
     number_and_name(r, number, name, named, range_of(db));
-    bool as_name = name == word;
-    r.fields.set("read_as", as_name ? "name" : "number");
-    // A word that is no name the table reads as a number in the table's
-    // base, with the library's number reader: its remarks are that reader's.
     diag d;
     uint32_t v;
-    if (!as_name && db != nullptr && kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) == 0)
-        number_notes(d, std::to_string(v), r);
-    if (!as_name && db != nullptr && db->base == 16 && std::strncmp(word, "0x", 2) != 0 &&
-        std::strncmp(word, "0X", 2) != 0)
+    if (db == nullptr || kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) != 0 ||
+        v != number)
+        return;
+    number_notes(d, std::to_string(v), r);
+    if (db->base == 16 && std::strncmp(word, "0x", 2) != 0 && std::strncmp(word, "0X", 2) != 0)
         r.note("hex_number", "a number of this table is read in hex: " + quote(word) + " is " +
                                  std::to_string(number));
 }
