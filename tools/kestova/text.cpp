@@ -46,7 +46,8 @@ std::vector<std::string> arguments::expand(size_t first) const {
 }
 
 bool read_arguments(const char *command, int argc, char **argv,
-                    std::initializer_list<const char *> with_value, arguments &out) {
+                    std::initializer_list<const char *> with_value, arguments &out,
+                    std::initializer_list<const char *> flags) {
     bool options_end = false;
     for (int i = 0; i < argc; ++i) {
         const char *a = argv[i];
@@ -65,12 +66,19 @@ bool read_arguments(const char *command, int argc, char **argv,
         } else if (arg[1] == 'h') {
             out.words.push_back(a);  // "-hz" and the like are words
         } else {
+            bool is_flag = false;
+            for (const char *o : flags) is_flag = is_flag || arg == o;
+            if (is_flag) {
+                out.options.emplace_back(arg, "");
+                continue;
+            }
             std::string name(arg.substr(0, arg.find('=')));
             bool known = false;
             for (const char *o : with_value) known = known || name == o;
             if (!known) {
                 std::vector<std::string> accepted{"--json", "--help"};
                 for (const char *o : with_value) accepted.emplace_back(o);
+                for (const char *o : flags) accepted.emplace_back(o);
                 return usage_error(command, "unknown option " + quote(arg) + "; accepted: " +
                                                 join(accepted) +
                                                 " (\"--\" ends the options)") == status_ok;
