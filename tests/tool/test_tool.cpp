@@ -98,7 +98,9 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"parse", "u8"}, "kestova: no words to read\n"},
         {{"parse", "--frob", "u8", "1"},
          "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
-         "--len (\"--\" ends the options)\n"},
+         "--len, --dir (\"--\" ends the options)\n"},
+        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, --help, "
+                              "--dir, --list (\"--\" ends the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
          "kestova: option --base takes a whole number, not \"ten\"\n"},
         {{"parse", "--len", "-1", "hex", "1"},
@@ -1046,13 +1048,83 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
 #endif
     }
 
-    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());  // opens, cannot be read
+    // The library reads regular files alone.
+    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());
     child_result dir = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(dir.status, 1);
-    EXPECT_NE(dir.out.find("/rt_tables:1: reading fails (Is a directory); the library reads "
-                           "nothing from here on\n"),
+    EXPECT_NE(dir.out.find("/rt_tables: is not a regular file; the library reads nothing from "
+                           "it\n"),
               std::string::npos)
         << dir.out;
+}
+
+// A draft directory: what the tables would become with its files, by the
+// library's own loader, for parse, name and route, and check --list.
+TEST(ToolDirectory, AnswersFromADraft) {
+    scratch s;
+    s.write("rt_tables", "100 isp1\n254 mymain\n");
+    s.write("rt_protos", "42 mine\nbroken\n");
+    const std::string d = s.dir();
+    child_result route = kestova({"route", "--dir", d, "10.0.0.0/8", "table", "isp1", "proto",
+                                  "mine"});
+    EXPECT_EQ(route.status, 0) << route.err;
+    EXPECT_NE(route.out.find("\"isp1\"        rttable  100 (0x64), prints as \"isp1\"\n"),
+              std::string::npos)
+        << route.out;
+    EXPECT_NE(route.out.find("\"mine\"        rtprot   42 (0x2a), prints as \"mine\"\n"),
+              std::string::npos)
+        << route.out;
+    // The loader's own message, as the library's load gives it.
+    EXPECT_EQ(route.err, "Database " + d + "/rt_protos is corrupted at broken\n\n");
+    child_result name = kestova({"name", "--dir", d + "/", "rttable", "100", "254"});
+    EXPECT_EQ(name.out, "\"100\"  100 (0x64), prints as \"isp1\"\n"
+                        "\"254\"  254 (0xfe), prints as \"mymain\"\n");
+    child_result unknown = kestova({"parse", "--dir", d, "rttable", "isp2"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("those of \"" + d + "/rt_tables\"\n"), std::string::npos)
+        << unknown.err;
+    // Without --dir, the library's own directory answers.
+    if (access(KESTOVA_CONFDIR, F_OK) != 0) {
+        EXPECT_EQ(kestova({"parse", "rttable", "isp1"}).status, 1);
+    }
+    for (const char *command : {"parse", "name", "route"}) {
+        SCOPED_TRACE(command);
+        child_result bad = kestova({command, "--dir", d + "/none", "rttable", "1"});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err, std::string("kestova: ") + command + ": cannot read the directory \"" +
+                               d + "/none\": No such file or directory\n");
+    }
+
+    child_result list = kestova({"check", "--list", "--dir", d});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.out.find(d + "/rt_scopes: not present; the built-in names stand\n"
+                                "           0  \"global\"\n"
+                                "         200  \"site\"\n"
+                                "         253  \"link\"\n"
+                                "         254  \"host\"\n"
+                                "         255  \"nowhere\"\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("          16  \"dhcp\"\n          42  \"mine\"\n"), std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("/rt_tables: 2 lines, 2 entries, 1 finding\n"
+                            "         100  \"isp1\"\n"
+                            "         253  \"default\"\n"
+                            "         254  \"mymain\"\n"
+                            "         254  \"main\"\n"
+                            "         255  \"local\"\n"),
+              std::string::npos)
+        << list.out;
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"check", "--json", "--list", "--dir", d});
+    EXPECT_TRUE(json_holds(j.out, R"((.files | map(.file)) == ["rt_dsfield", "rt_realms",
+        "rt_scopes", "rt_protos", "rt_tables"]
+        and .files[4].names == [{"number": 100, "name": "isp1"}, {"number": 253, "name": "default"},
+                                {"number": 254, "name": "mymain"}, {"number": 254, "name": "main"},
+                                {"number": 255, "name": "local"}]
+        and .files[0].names == [{"number": 0, "name": "0"}])"))
+        << j.out;
+#endif
 }
 
 // check knows the built-in names of each table: they are the names the

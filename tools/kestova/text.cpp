@@ -3,8 +3,10 @@
 #include <kestova.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +227,26 @@ void pass_on(const std::string &diagnostic) {
     if (diagnostic.empty()) return;
     std::fflush(stdout);
     std::fwrite(diagnostic.data(), 1, diagnostic.size(), stderr);
+}
+
+bool directory_option(const char *command, const arguments &a, std::string &dir) {
+    const char *given = a.value("--dir");
+    if (given == nullptr) return true;
+    std::string d = given;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    struct stat st;
+    if (stat(d.c_str(), &st) != 0) {
+        input_error(command, errno == ENOENT ? "no_directory" : "unreadable",
+                    "cannot read the directory " + quote(d) + ": " + std::strerror(errno),
+                    status_usage);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        input_error(command, "not_directory", quote(d) + " is not a directory", status_usage);
+        return false;
+    }
+    dir = d;
+    return true;
 }
 
 bool option_number(const char *command, const char *option, const char *text, int low,
