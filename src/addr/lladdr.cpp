@@ -3,6 +3,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/diag.h"
 #include "internal/scan.h"
 
 #include <cstdio>
@@ -29,24 +30,46 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 // low 32 bits.  A ":" cannot be part of a number, so the scanner stops at
 // the one that ends the component and the component is read in place; the
 // ":" is cut off all the same, as the caller may see.
-int read_colon_form(unsigned char *out, int out_size, char *text) noexcept {
+// With d: the first component whose text after the number is skipped
+// (note_text_ignored, offset of that text), components left over when the
+// output is full (note_cut), and the component refused (part).
+[[gnu::always_inline]] inline int read_colon_form(unsigned char *out, int out_size, char *text,
+                                                  kestova::diag *d) noexcept {
+    using kestova::refusal;
     if (out_size <= 0) return 0;
     int stored = 0;
     for (char *p = text;;) {
         const char *end;
-        const uint32_t v = kestova::scan_u32(p, &end, 16);
+        const uint32_t v = kestova::scan_u32_d(p, &end, 16, d);
         const bool converted = end != p;
         char *q = converted ? const_cast<char *>(end) : p;
+        if (d != nullptr && converted && *q != '\0' && *q != ':' &&
+            !(d->notes & kestova::note_text_ignored)) {
+            d->notes |= kestova::note_text_ignored;
+            d->offset = int(q - text);
+            d->part = stored;
+        }
         while (*q != '\0' && *q != ':') ++q;
         const bool last = *q == '\0';
         *q = '\0';
         if (!converted || v > 255) {
             complain(p);
+            if (d != nullptr) {
+                d->part = stored;
+                d->offset = int(p - text);
+                refuse(d, converted ? refusal::part_above_255 : refusal::no_number, v, 255);
+            }
             return -1;
         }
         out[stored++] = uint8_t(v);
         if (last) return stored;
-        if (stored == out_size) return out_size;
+        if (stored == out_size) {
+            if (d != nullptr) {
+                d->notes |= kestova::note_cut;
+                d->count = stored;
+            }
+            return out_size;
+        }
         p = q + 1;
     }
 }
@@ -69,21 +92,31 @@ bool read_six_pairs(unsigned char *out, char *text) noexcept {
     return true;
 }
 
+[[gnu::always_inline]] inline int link_address(unsigned char *out, int out_size, char *text,
+                                               kestova::diag *d) noexcept {
+    if (out_size >= 6 && read_six_pairs(out, text)) return 6;
+    if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text, d);
+    net_prefix addr;
+    if ((d != nullptr ? kestova::noted_addr(&addr, text, AF_INET, d)
+                      : kestova::read_address(&addr, text, AF_INET)) != 0) {
+        complain(text);
+        return -1;
+    }
+    if (out_size < 4) return kestova::refuse(d, kestova::refusal::no_room, 4, out_size), -1;
+    std::memcpy(out, addr.data, 4);
+    return 4;
+}
+
 }  // namespace
+
+int kestova::noted_lladdr(unsigned char *out, int out_size, char *text, diag *d) noexcept {
+    return link_address(out, out_size, text, d);
+}
 
 extern "C" {
 
 int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
-    if (out_size >= 6 && read_six_pairs(out, text)) return 6;
-    if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text);
-    net_prefix addr;
-    if (kestova::read_address(&addr, text, AF_INET) != 0) {
-        complain(text);
-        return -1;
-    }
-    if (out_size < 4) return -1;
-    std::memcpy(out, addr.data, 4);
-    return 4;
+    return link_address(out, out_size, text, nullptr);
 }
 
 const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int type, char *buf, int buf_size) noexcept {

@@ -4,6 +4,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/diag.h"
 #include "internal/scan.h"
 
 #include <bit>
@@ -31,16 +32,33 @@ namespace {
 // or, after a part, at the first stop byte.  Returns whether the text is
 // such an address; *end is then the byte where it ended, and otherwise the
 // byte where reading stopped, before which only white space, signs, digits,
-// "0x" and dots stand.
+// "0x" and dots stand.  With d, the parts read (count), the first part read
+// in octal or hex, and why the text is no such address.
 [[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, char stop,
-                                               const char **end) noexcept {
+                                               const char **end, diag *d) noexcept {
     const char *p = text;
     for (int part = 0;; ++part) {
-        const uint32_t v = scan_u32(p, end, 0);
-        if (*end == p || v > 255) return false;
+        const uint32_t before = d != nullptr ? d->notes : 0;
+        const uint32_t v = scan_u32_d(p, end, 0, d);
+        if (d != nullptr) {
+            if (d->part < 0 && ((d->notes & ~before) & (note_octal | note_hex))) d->part = part;
+            d->count = part + 1;
+        }
+        if (*end == p) {
+            if (d != nullptr) d->offset += int(p - text);
+            return false;
+        }
+        if (v > 255) {
+            if (d != nullptr) d->part = part;
+            return refuse(d, refusal::part_above_255, v, 255);
+        }
         out[part] = uint8_t(v);
         if (**end == '\0' || **end == stop) return true;
-        if (part == 3 || **end != '.') return false;
+        if (part == 3 || **end != '.') {
+            if (d != nullptr) d->offset = int(*end - text);
+            return refuse(d, part == 3 && **end == '.' ? refusal::too_many_parts
+                                                       : refusal::text_after);
+        }
         p = *end + 1;
     }
 }
@@ -66,46 +84,138 @@ void set_inet(net_prefix *dst) noexcept {
     dst->bit_len = -1;
 }
 
+// get_addr_1, with what it met in *d when d is not null.
+[[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family,
+                                          diag *d) noexcept {
+    *dst = net_prefix{};
+    if (is_keyword(text)) {
+        if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
+        if (d != nullptr) d->notes |= note_keyword;
+        dst->family = uint8_t(family);
+        dst->byte_len = family == AF_INET6 ? 16 : 4;
+        dst->bit_len = -1;
+        return 0;
+    }
+    // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
+    // first, and the search for ":" starts where that reading stopped (in
+    // IPv6 text, at most a group before the first ":").  What the dotted
+    // reading met counts only when the text is taken for IPv4.
+    const char *colon = text;
+    diag dotted;
+    const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
+    if (ipv4 && read_dotted(text, bytes_of(dst), '\0', &colon, d != nullptr ? &dotted : nullptr)) {
+        if (d != nullptr) {
+            *d = dotted;
+            if (dotted.count < 4) d->notes |= note_short_ipv4;
+        }
+        set_inet(dst);
+        return 0;
+    }
+    while (*colon != '\0' && *colon != ':') ++colon;
+    if (*colon == ':') {
+        dst->family = AF_INET6;
+        if (family != AF_UNSPEC && family != AF_INET6)
+            return refuse(d, refusal::other_family, AF_INET6), -1;
+        if (parse_ipv6(text, dst->data) <= 0) return refuse(d, refusal::not_ipv6), -1;
+        dst->byte_len = 16;
+    } else if (family == AF_DECnet) {
+        dst->family = AF_DECnet;
+        decnet_addr dn;
+        if (!read_decnet(text, &dn)) return refuse(d, refusal::not_decnet), -1;
+        bytes_of(dst)[0] = dn.bytes[0];
+        bytes_of(dst)[1] = dn.bytes[1];
+        dst->byte_len = 2;
+    } else {
+        dst->family = AF_INET;  // IPv4 text, refused or of another family
+        if (d != nullptr) {
+            // Text with no number where the first part stands is no IPv4 text
+            // at all; a later part's fault is worth its own reason.
+            if (ipv4 && dotted.why != refusal::none &&
+                !(dotted.why == refusal::no_number && dotted.count == 1))
+                *d = dotted;
+            else
+                refuse(d, family == AF_INET6 ? refusal::not_ipv6 : refusal::not_ipv4);
+        }
+        return -1;
+    }
+    dst->bit_len = -1;
+    return 0;
+}
+
+// The exported path keeps its one out-of-line reader.
+[[gnu::always_inline]] inline int address_of(net_prefix *dst, const char *text, int family,
+                                             diag *d) noexcept {
+    return d != nullptr ? address(dst, text, family, d) : read_address(dst, text, family);
+}
+
 // The prefix length of an address already read into dst: the family's full
 // length without length text, else the length or netmask written there.
-int read_length(net_prefix *dst, const char *length) noexcept {
+[[gnu::always_inline]] inline int read_length(net_prefix *dst, const char *length,
+                                              diag *d) noexcept {
     const int full = dst->family == AF_INET6 ? 128 : dst->family == AF_DECnet ? 16 : 32;
     dst->bit_len = int16_t(full);
     if (length == nullptr) return 0;
     uint32_t n;
-    if (*length == '\0' || !read_whole_u32(length, 0, &n)) {
+    diag number, mask_read;  // what the length met as a number and as a netmask
+    if (*length == '\0' || !read_whole_u32_d(length, 0, &n, d != nullptr ? &number : nullptr)) {
         net_prefix mask;
-        if (read_address(&mask, length, AF_INET) != 0 || mask.family != AF_INET) return -1;
+        if (address_of(&mask, length, AF_INET, d != nullptr ? &mask_read : nullptr) != 0 ||
+            mask.family != AF_INET)
+            return refuse(d, refusal::bad_length), -1;
         const int bits = mask_length(first_word(mask));
-        if (bits < 0) return -1;
+        if (bits < 0) return refuse(d, refusal::netmask_gap, first_word(mask)), -1;
         n = uint32_t(bits);
+        number = mask_read;
     }
-    if (n > uint32_t(full)) return -1;
+    if (d != nullptr) d->notes |= number.notes & ~uint32_t(note_short_ipv4 | note_keyword);
+    if (n > uint32_t(full)) return refuse(d, refusal::length_above, n, full), -1;
     dst->bit_len = int16_t(n);
     dst->flags = PREFIX_LEN_GIVEN;
     return 0;
 }
 
-int read_prefix(net_prefix *dst, char *text, int family) noexcept {
+[[gnu::always_inline]] inline int prefix(net_prefix *dst, char *text, int family,
+                                         diag *d) noexcept {
     *dst = net_prefix{};
     if (is_keyword(text)) {
-        if (family == AF_DECnet) return -1;
+        if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
+        if (d != nullptr) d->notes |= note_keyword;
         dst->family = uint8_t(family);
         return 0;
     }
     // A dotted address part ends at the "/" as it would at the NUL put
     // there, so it is read in place, without cutting the text.
     const char *end = text;
-    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '/', &end)) {
+    diag dotted;
+    if ((family == AF_UNSPEC || family == AF_INET) &&
+        read_dotted(text, bytes_of(dst), '/', &end, d != nullptr ? &dotted : nullptr)) {
+        if (d != nullptr) {
+            *d = dotted;
+            if (dotted.count < 4) d->notes |= note_short_ipv4;
+        }
         set_inet(dst);
-        return read_length(dst, *end == '/' ? end + 1 : nullptr);
+        return read_length(dst, *end == '/' ? end + 1 : nullptr, d);
     }
     char *slash = std::strchr(text + (end - text), '/');  // none stands before end
-    if (slash == nullptr) return read_address(dst, text, family) == 0 ? read_length(dst, nullptr) : -1;
+    if (slash == nullptr)
+        return address_of(dst, text, family, d) == 0 ? read_length(dst, nullptr, d) : -1;
     *slash = '\0';
-    const int ret = read_address(dst, text, family) == 0 ? read_length(dst, slash + 1) : -1;
+    const int ret = address_of(dst, text, family, d) == 0 ? read_length(dst, slash + 1, d) : -1;
     *slash = '/';
     return ret;
+}
+
+int read_prefix(net_prefix *dst, char *text, int family) noexcept {
+    return prefix(dst, text, family, nullptr);
+}
+
+// Bits set past the length of an address read with one.
+bool host_bits_set(const net_prefix &p) noexcept {
+    if (!(p.flags & PREFIX_LEN_GIVEN)) return false;
+    const auto *b = reinterpret_cast<const uint8_t *>(p.data);
+    for (int bit = p.bit_len; bit < 8 * p.byte_len; ++bit)
+        if (b[bit / 8] & (0x80u >> (bit % 8))) return true;
+    return false;
 }
 
 [[noreturn]] void fail(const char *format, const char *text) noexcept {
@@ -116,41 +226,17 @@ int read_prefix(net_prefix *dst, char *text, int family) noexcept {
 }  // namespace
 
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
-    *dst = net_prefix{};
-    if (is_keyword(text)) {
-        if (family == AF_DECnet) return -1;
-        dst->family = uint8_t(family);
-        dst->byte_len = family == AF_INET6 ? 16 : 4;
-        dst->bit_len = -1;
-        return 0;
-    }
-    // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
-    // first, and the search for ":" starts where that reading stopped (in
-    // IPv6 text, at most a group before the first ":").
-    const char *colon = text;
-    if ((family == AF_UNSPEC || family == AF_INET) && read_dotted(text, bytes_of(dst), '\0', &colon)) {
-        set_inet(dst);
-        return 0;
-    }
-    while (*colon != '\0' && *colon != ':') ++colon;
-    if (*colon == ':') {
-        dst->family = AF_INET6;
-        if (family != AF_UNSPEC && family != AF_INET6) return -1;
-        if (parse_ipv6(text, dst->data) <= 0) return -1;
-        dst->byte_len = 16;
-    } else if (family == AF_DECnet) {
-        dst->family = AF_DECnet;
-        decnet_addr dn;
-        if (!read_decnet(text, &dn)) return -1;
-        bytes_of(dst)[0] = dn.bytes[0];
-        bytes_of(dst)[1] = dn.bytes[1];
-        dst->byte_len = 2;
-    } else {
-        dst->family = AF_INET;  // IPv4 text, refused or of another family
-        return -1;
-    }
-    dst->bit_len = -1;
-    return 0;
+    return address(dst, text, family, nullptr);
+}
+
+int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
+    return address(dst, text, family, d);
+}
+
+int noted_prefix(net_prefix *dst, char *text, int family, diag *d) noexcept {
+    const int ret = prefix(dst, text, family, d);
+    if (ret == 0 && host_bits_set(*dst)) d->notes |= note_host_bits;
+    return ret;
 }
 
 }  // namespace kestova

@@ -27,12 +27,14 @@ struct scanned {
     const char *end;     // text when nothing was converted
     bool negative;
     bool overflow;
+    uint8_t implied;     // base 0 only: the base the number's prefix chose
+    const char *digits;  // where the digits (after sign and prefix) begin
 };
 
 // The one scanner behind every width: the syntax of strtoul, the magnitude
 // accumulated with a saturation limit instead of the width of long.
-scanned scan(const char *text, int base, uint64_t limit) noexcept {
-    scanned r{0, text, false, false};
+[[gnu::always_inline]] inline scanned scan(const char *text, int base, uint64_t limit) noexcept {
+    scanned r{0, text, false, false, 0, text};
     if (base < 0 || base == 1 || base > 36) {
         errno = EINVAL;
         return r;
@@ -45,6 +47,7 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
     }
     // "0x" counts as a prefix only when a hex digit follows; otherwise the
     // conversion takes the "0" and stops at the "x", as strtoul does.
+    const bool implied = base == 0;
     if ((base == 0 || base == 16) && s[0] == '0' && (s[1] | 0x20) == 'x' &&
         digit_value[s[2]] < 16) {
         s += 2;
@@ -52,6 +55,7 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
     } else if (base == 0) {
         base = s[0] == '0' ? 8 : 10;
     }
+    if (implied) r.implied = uint8_t(base);
     const unsigned b = unsigned(base);
     const unsigned char *digits = s;
     // The first digits cannot overflow 64 bits and need no test; that is
@@ -78,6 +82,7 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
             }
         }
     }
+    r.digits = reinterpret_cast<const char *>(digits);
     if (s == digits) return r;  // no digit: nothing converted
     r.magnitude = v;
     r.end = reinterpret_cast<const char *>(s);
@@ -85,38 +90,97 @@ scanned scan(const char *text, int base, uint64_t limit) noexcept {
     return r;
 }
 
-}  // namespace
+// What a conversion met, into *d: see scan_u32_noted.  wrapped: a "-"
+// negated a nonzero magnitude of an unsigned conversion.
+void note_scan(const scanned &r, const char *text, int base, bool wrapped, diag *d) noexcept {
+    if (r.end == text) {
+        d->offset = int(r.digits - text);
+        refuse(d, base < 0 || base == 1 || base > 36 ? refusal::bad_base : refusal::no_number,
+               base);
+        return;
+    }
+    if (r.overflow) d->notes |= note_saturated;
+    if (wrapped) d->notes |= note_sign_wrapped;
+    // A leading "0" matters once the number reads otherwise in decimal.
+    if (r.implied == 8 && r.magnitude >= 8) d->notes |= note_octal;
+    if (r.implied == 16) d->notes |= note_hex;
+}
 
-uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept {
-    scanned r = scan(text, base, UINT32_MAX);
-    *end = r.end;
+uint32_t u32_of(const scanned &r) noexcept {
     if (r.overflow) return UINT32_MAX;
     uint32_t v = uint32_t(r.magnitude);
     return r.negative ? uint32_t(0u - v) : v;
 }
 
-int32_t scan_s32_general(const char *text, const char **end, int base) noexcept {
-    scanned r = scan(text, base, UINT32_MAX);
-    *end = r.end;
+// The signed 32-bit value, and whether it is a limit standing for more.
+int32_t s32_of(const scanned &r, bool *saturated) noexcept {
+    *saturated = true;
     if (r.negative) {
         if (r.overflow || r.magnitude > 0x80000000u) {
             errno = ERANGE;
             return INT32_MIN;
         }
+        *saturated = false;
         return int32_t(-int64_t(r.magnitude));
     }
     if (r.overflow || r.magnitude > INT32_MAX) {
         errno = ERANGE;
         return INT32_MAX;
     }
+    *saturated = false;
     return int32_t(r.magnitude);
+}
+
+uint64_t u64_of(const scanned &r) noexcept {
+    if (r.overflow) return UINT64_MAX;
+    return r.negative ? 0 - r.magnitude : r.magnitude;
+}
+
+bool wraps(const scanned &r) noexcept { return r.negative && !r.overflow && r.magnitude != 0; }
+
+}  // namespace
+
+uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    *end = r.end;
+    return u32_of(r);
+}
+
+int32_t scan_s32_general(const char *text, const char **end, int base) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    *end = r.end;
+    bool saturated;
+    return s32_of(r, &saturated);
 }
 
 uint64_t scan_u64(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT64_MAX);
     *end = r.end;
-    if (r.overflow) return UINT64_MAX;
-    return r.negative ? 0 - r.magnitude : r.magnitude;
+    return u64_of(r);
+}
+
+uint32_t scan_u32_noted(const char *text, const char **end, int base, diag *d) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    *end = r.end;
+    note_scan(r, text, base, wraps(r), d);
+    return u32_of(r);
+}
+
+int32_t scan_s32_noted(const char *text, const char **end, int base, diag *d) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    *end = r.end;
+    note_scan(r, text, base, false, d);
+    bool saturated;
+    const int32_t v = s32_of(r, &saturated);
+    if (saturated && r.end != text) d->notes |= note_saturated;
+    return v;
+}
+
+uint64_t scan_u64_noted(const char *text, const char **end, int base, diag *d) noexcept {
+    scanned r = scan(text, base, UINT64_MAX);
+    *end = r.end;
+    note_scan(r, text, base, wraps(r), d);
+    return u64_of(r);
 }
 
 }  // namespace kestova

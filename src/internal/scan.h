@@ -5,6 +5,7 @@
 // reader in the library that follows those rules goes through here.
 #pragma once
 
+#include "internal/diag.h"
 #include "internal/digits.h"
 
 #include <cstdint>
@@ -110,6 +111,49 @@ inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept
     const char *end;
     uint32_t v = scan_u32(text, &end, base);
     if (end == text || *end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+// The conversions above, noting in *d (not null) what they met: a
+// saturated or sign-wrapped value, a base 0 number read in octal or after
+// "0x" in hex; and when no digit was taken, the refusal (no_number, or
+// bad_base for a base outside 0 and 2..36).
+[[gnu::visibility("hidden")]] uint32_t scan_u32_noted(const char *text, const char **end,
+                                                      int base, diag *d) noexcept;
+[[gnu::visibility("hidden")]] int32_t scan_s32_noted(const char *text, const char **end,
+                                                     int base, diag *d) noexcept;
+[[gnu::visibility("hidden")]] uint64_t scan_u64_noted(const char *text, const char **end,
+                                                      int base, diag *d) noexcept;
+
+// The readers' form: with a null d (the exported path, where d is a
+// constant) the plain conversion, inline; otherwise the noted one, which
+// gives the same value and end.
+[[gnu::always_inline]] inline uint32_t scan_u32_d(const char *text, const char **end, int base,
+                                                  diag *d) noexcept {
+    return d != nullptr ? scan_u32_noted(text, end, base, d) : scan_u32(text, end, base);
+}
+[[gnu::always_inline]] inline int32_t scan_s32_d(const char *text, const char **end, int base,
+                                                 diag *d) noexcept {
+    return d != nullptr ? scan_s32_noted(text, end, base, d) : scan_s32(text, end, base);
+}
+[[gnu::always_inline]] inline uint64_t scan_u64_d(const char *text, const char **end, int base,
+                                                  diag *d) noexcept {
+    return d != nullptr ? scan_u64_noted(text, end, base, d) : scan_u64(text, end, base);
+}
+
+// read_whole_u32 with the conversion noted; the refusal text_after when
+// something follows the number.
+[[gnu::always_inline]] inline bool read_whole_u32_d(const char *text, int base, uint32_t *value,
+                                                    diag *d) noexcept {
+    if (d == nullptr) return read_whole_u32(text, base, value);
+    const char *end;
+    uint32_t v = scan_u32_noted(text, &end, base, d);
+    if (end == text) return false;
+    if (*end != '\0') {
+        d->offset = int(end - text);
+        return refuse(d, refusal::text_after);
+    }
     *value = v;
     return true;
 }

@@ -1,6 +1,7 @@
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 
+#include "internal/diag.h"
 #include "internal/scan.h"
 #include "time/hz.h"
 
@@ -21,12 +22,11 @@ constexpr uint64_t key(const char *word) noexcept {
     return k;
 }
 
-unit unit_of(const char *word) noexcept {
+constexpr unit unit_of(const char *word) noexcept {
     uint64_t k = 0;
-    auto s = reinterpret_cast<const unsigned char *>(word);
-    for (int n = 0; s[n] != '\0'; ++n) {
+    for (int n = 0; word[n] != '\0'; ++n) {
         if (n == 7) return unit::none;  // longer than any unit word
-        unsigned c = s[n];
+        unsigned c = static_cast<unsigned char>(word[n]);
         if (c - 'A' < 26u) c += 'a' - 'A';
         k = k << 8 | c;
     }
@@ -42,20 +42,48 @@ unit unit_of(const char *word) noexcept {
 
 }  // namespace
 
-extern "C" {
+// The unit words for people, in the order of unit_of's cases.
+constexpr char kestova::time_unit_words[] =
+    "s, sec, secs, ms, msec, msecs, us, usec, usecs, ns, nsec, nsecs, j, hz, jiffies";
 
-int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcept {
+namespace {
+
+// Every word of the list is one that unit_of knows.
+constexpr bool all_units_known(const char *list) noexcept {
+    char word[8] = {};
+    int n = 0;
+    for (const char *p = list;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (unit_of(word) == unit::none) return false;
+            if (*p == '\0') return true;
+            n = 0;
+            for (char &c : word) c = 0;
+            ++p;  // the blank after the comma
+        } else {
+            if (n == 7) return false;
+            word[n++] = *p;
+        }
+    }
+}
+static_assert(all_units_known(kestova::time_unit_words));
+
+// get_jiffies; with d, what the number met and why the value was refused.
+[[gnu::always_inline]] inline int time_value(unsigned int *out, const char *text, int base,
+                                             int *raw, kestova::diag *d) noexcept {
+    using kestova::refuse;
+    using kestova::refusal;
     double t;
     const char *end;
     if (strchr(text, '.') != nullptr) {
         char *e;
         t = strtod(text, &e);
         end = e;
-        if (t < 0.0) return -1;
+        if (t < 0.0) return refuse(d, refusal::negative_time), -1;
     } else {
-        t = double(kestova::scan_u32(text, &end, base));
+        t = double(kestova::scan_u32_d(text, &end, base, d));
     }
-    if (end == text) return -1;
+    if (end == text) return refuse(d, d != nullptr && d->why == refusal::bad_base
+                                          ? refusal::bad_base : refusal::no_number, base), -1;
 
     if (__velmarch_hz_internal == 0) __velmarch_hz_internal = kestova::kernel_hz();
     *raw = 1;
@@ -64,7 +92,9 @@ int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcep
         // Each quotient is rounded to a double before the product.
         const double hz = double(__velmarch_hz_internal);
         switch (unit_of(end)) {
-        case unit::none: return -1;
+        case unit::none:
+            if (d != nullptr) d->offset = int(end - text);
+            return refuse(d, refusal::unit_unknown), -1;
         case unit::sec: t = t * hz; break;
         case unit::msec: t = t * (hz / 1000.0); break;
         case unit::usec: t = t * (hz / 1000000.0); break;
@@ -76,11 +106,28 @@ int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcep
     // Only a value whose rounded-up count fits in 32 bits converts; this
     // also keeps NaN, infinities and the negative values of a negative
     // rate away from the conversion to an integer.
-    if (!(t >= 0.0 && t <= 4294967295.0)) return -1;
+    if (!(t >= 0.0 && t <= 4294967295.0)) {
+        if (*raw == 0 && __velmarch_hz_internal <= 0)
+            return refuse(d, refusal::rate_not_positive, __velmarch_hz_internal), -1;
+        return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
+    }
     unsigned int ticks = static_cast<unsigned int>(t);
     if (t > double(ticks)) ++ticks;
     *out = ticks;
     return 0;
+}
+
+}  // namespace
+
+int kestova::noted_jiffies(unsigned int *out, const char *text, int base, int *raw,
+                           diag *d) noexcept {
+    return time_value(out, text, base, raw, d);
+}
+
+extern "C" {
+
+int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcept {
+    return time_value(out, text, base, raw, nullptr);
 }
 
 int print_timestamp(FILE *stream) noexcept {

@@ -13,6 +13,7 @@ Installs the build into a throw-away prefix and checks the installed pages:
     banner for the section, or in a declaration's own comment for it), gives
     each function the header's value; a function the header leaves without
     one is then a failure too;
+  - kestova(3) refers to every family page and names every export;
   - .TH carries a date; groff -ww, man --warnings and mandoc -Tlint
     -Wwarning print nothing.
 
@@ -222,6 +223,7 @@ def main():
         env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
 
         families = {}  # page file -> names in its NAME line
+        overview = ""
         for entry in sorted(os.listdir(man3)):
             path = os.path.join(man3, entry)
             text = open(path, encoding="utf-8").read()
@@ -239,6 +241,7 @@ def main():
             quiet_run(["mandoc", "-Tlint", "-Wwarning", path], "mandoc on " + entry)
             quiet_run(["man", "--warnings", "-l", path], "man on " + entry, env)
             if entry == "kestova.3":
+                overview = text
                 continue
             for needed in ("NAME", "SYNOPSIS", "RETURN VALUE", "ERRORS", "ATTRIBUTES", "SEE ALSO"):
                 if needed not in secs:
@@ -269,6 +272,14 @@ def main():
                 elif header_has_attrs and table[n] != header_attrs[n]:
                     fail("%s: ATTRIBUTES gives %s \"%s\", the header \"%s\""
                          % (entry, n, table[n], header_attrs[n]))
+
+        # The overview maps every family page and names every export.
+        for page in families:
+            if not re.search(r"^\.BR %s \(3\)" % re.escape(page[:-2]), overview, re.M):
+                fail("kestova.3: no entry for the page %s" % page)
+        for n in exported:
+            if not re.search(r"\b%s\b" % re.escape(n), overview):
+                fail("kestova.3: does not name %s" % n)
 
         listed = {n: page for page, names in families.items() for n in names}
         for n in exported:

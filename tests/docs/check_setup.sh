@@ -9,6 +9,9 @@
 # usage: check_setup.sh SOURCE_DIR CMAKE C_COMPILER CXX_COMPILER
 set -eu
 src=$1 cmake=$2 cc=$3 cxx=$4
+# A plain build, as on a newcomer's machine, also when the suite runs with
+# sanitizer flags in the environment.
+unset CFLAGS CXXFLAGS LDFLAGS
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build=$tmp/build prefix=$tmp/prefix

@@ -23,6 +23,9 @@ for page in man1/kestova.1 man3/kestova.3; do
   if [ -s "$tmp/err" ]; then echo "groff warns on $page:"; cat "$tmp/err"; exit 1; fi
 done
 
+completion=$prefix/share/bash-completion/completions/kestova
+[ -f "$completion" ] || { echo "not installed: share/bash-completion/completions/kestova"; exit 1; }
+
 # The installed command does the main job as the built one does, on its
 # own: it is linked from the library's objects and needs no libkestova.
 words="route 10.1.0.0/16 proto zebra table 100 scope link"

@@ -89,9 +89,9 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         std::vector<std::string> args;
         const char *message;
     } rows[] = {
-        {{}, "kestova: no command given; accepted: route, parse, name, check, batch, hz\n"},
+        {{}, "kestova: no command given; accepted: route, parse, name, match, check, batch, hz\n"},
         {{"frobnicate"}, "kestova: unknown command \"frobnicate\"; accepted: route, parse, "
-                         "name, check, batch, hz\n"},
+                         "name, match, check, batch, hz\n"},
         {{"--frob"}, "kestova: unknown option \"--frob\"; accepted: --json, --help, --version\n"},
         {{"parse"}, "kestova: no kind given; accepted: integer, unsigned, u64, u32, u16, u8, "},
         {{"parse", "u9", "1"}, "kestova: unknown kind \"u9\"; accepted: integer, unsigned, "},
@@ -99,14 +99,16 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"parse", "--frob", "u8", "1"},
          "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
          "--len (\"--\" ends the options)\n"},
-        {{"parse", "--base", "1", "u8", "1"}, "kestova: option --base takes 0 or 2..36, not 1\n"},
-        {{"parse", "--base=37", "u8", "1"},
-         "kestova: option --base takes a number 0..36, not \"37\"\n"},
+        {{"parse", "--base=ten", "u8", "1"},
+         "kestova: option --base takes a whole number, not \"ten\"\n"},
+        {{"parse", "--len", "-1", "hex", "1"},
+         "kestova: option --len takes a number 0..65536, not \"-1\"\n"},
         {{"parse", "u8", "1", "--base"}, "kestova: option --base needs a value\n"},
         {{"parse", "--family", "inet", "u8", "1"},
          "kestova: option --family does not apply to kind u8\n"},
         {{"name"}, "kestova: no kind given; accepted: "},
         {{"route"}, "kestova: no words to read\n"},
+        {{"match"}, "kestova: no prefix given\n"},
         {{"route", "--family", "ipv4", "1.2.3.4"},
          "kestova: unknown family \"ipv4\"; accepted: unspec, inet, inet6, dnet\n"},
         {{"check", "extra"}, "kestova: takes no words, not \"extra\"; the directory is given "
@@ -123,11 +125,24 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         EXPECT_EQ(c.out, "");
         EXPECT_EQ(c.err.rfind(r.message, 0), 0u) << c.err;
         EXPECT_NE(c.err.find("Try \"kestova"), std::string::npos) << c.err;
+#ifdef KESTOVA_JQ
+        // With --json, one document says the same on standard output.
+        std::vector<std::string> args{"--json"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        child_result j = kestova(args);
+        EXPECT_EQ(j.status, 2);
+        std::string text = std::string(r.message).substr(9);  // after "kestova: "
+        if (text.back() == '\n') text.pop_back();
+        EXPECT_TRUE(json_holds(j.out, ".ok == false and .error.code == \"usage\" and "
+                                      "(.error.text | startswith($dir))",
+                               text))
+            << j.out;
+#endif
     }
 }
 
 TEST(ToolUsage, HelpEverywhere) {
-    for (std::string command : {"", "route", "parse", "name", "check", "batch", "hz"}) {
+    for (std::string command : {"", "route", "parse", "name", "match", "check", "batch", "hz"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
@@ -142,31 +157,58 @@ TEST(ToolUsage, HelpEverywhere) {
     child_result v = kestova({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("kestova 0.", 0), 0u) << v.out;
+#ifdef KESTOVA_JQ
+    child_result jv = kestova({"--version", "--json"});
+    EXPECT_EQ(jv.status, 0);
+    EXPECT_TRUE(json_holds(jv.out, ".ok and .command == \"version\" and "
+                                   "(\"kestova \" + .version) == $dir",
+                           v.out.substr(0, v.out.size() - 1)))
+        << jv.out;
+    for (const char *command : {"route", "parse", "name", "match", "check", "batch", "hz"}) {
+        SCOPED_TRACE(command);
+        child_result h = kestova({command, "--help", "--json"});
+        EXPECT_TRUE(json_holds(h.out, ".ok and .command == $dir and (.help | startswith("
+                                      "\"usage: kestova \" + $dir))",
+                               command))
+            << h.out;
+    }
+#endif
 }
 
 // --- parse: integers ----------------------------------------------------------
 
 TEST(ToolParse, IntegerWidthsEachWordOnItsOwn) {
     // One bad word among good ones: the good ones are still read and
-    // shown, the bad one gets one line naming it and the kind.
+    // shown, the bad one gets one line naming it, the kind and the reason.
     child_result c = kestova({"parse", "u8", "255", "256", "0x10", "-1", " 7"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"255\"   255 (0xff)\n"
                      "\"0x10\"  16 (0x10)\n"
                      "\" 7\"    7 (0x7)\n");
     EXPECT_EQ(c.err,
-              "kestova: u8: \"256\" refused: not an unsigned 8-bit number (0..255) in base 0\n"
-              "kestova: u8: \"-1\" refused: not an unsigned 8-bit number (0..255) in base 0\n");
+              "kestova: u8: \"256\" refused: 256 is above the maximum 255\n"
+              "kestova: u8: \"-1\" refused: 4294967295 is above the maximum 255 (the \"-\" "
+              "wraps the value around)\n");
 
     struct {
         std::vector<std::string> args;
         const char *out;
     } good[] = {
         {{"parse", "integer", "2147483648", "-2147483649"},
-         "\"2147483648\"   2147483647\n\"-2147483649\"  -2147483648\n"},
+         "\"2147483648\"   2147483647\n"
+         "               note: beyond the width's limit: stands for the limit 2147483647\n"
+         "\"-2147483649\"  -2147483648\n"
+         "               note: beyond the width's limit: stands for the limit -2147483648\n"},
         {{"parse", "u32", "-1", "99999999999"},
-         "\"-1\"           4294967295 (0xffffffff)\n\"99999999999\"  4294967295 (0xffffffff)\n"},
-        {{"parse", "unsigned", "010"}, "\"010\"  8 (0x8)\n"},
+         "\"-1\"           4294967295 (0xffffffff)\n"
+         "               note: the \"-\" wraps the value around: read as 4294967295 (0xffffffff)\n"
+         "\"99999999999\"  4294967295 (0xffffffff)\n"
+         "               note: beyond the width's limit: stands for the limit 4294967295 "
+         "(0xffffffff)\n"},
+        {{"parse", "unsigned", "010", "07"},
+         "\"010\"  8 (0x8)\n"
+         "       note: the leading 0 makes it octal: read as 8 (0x8)\n"
+         "\"07\"   7 (0x7)\n"},
         {{"parse", "u64", "18446744073709551614"},
          "\"18446744073709551614\"  18446744073709551614 (0xfffffffffffffffe)\n"},
         {{"parse", "--base", "16", "u16", "ff", "0xff"}, "\"ff\"    255 (0xff)\n\"0xff\"  255 (0xff)\n"},
@@ -187,15 +229,15 @@ TEST(ToolParse, WordsThatLookLikeOptions) {
     child_result c = kestova({"parse", "s8", "-5", "--", "--json"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"-5\"      -5\n");
-    EXPECT_EQ(c.err, "kestova: s8: \"--json\" refused: not a signed 8-bit number "
-                     "(-128..127) in base 0\n");
+    EXPECT_EQ(c.err, "kestova: s8: \"--json\" refused: no number at \"-json\" (digits of base 0: "
+                     "decimal, 0x hex, leading 0 octal expected)\n");
 }
 
 TEST(ToolParse, QuotesOddBytes) {
     child_result c = kestova({"parse", "u8", "1\t\"\\\x01"});
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.err, "kestova: u8: \"1\\t\\\"\\\\\\x01\" refused: not an unsigned 8-bit "
-                     "number (0..255) in base 0\n");
+    EXPECT_EQ(c.err, "kestova: u8: \"1\\t\\\"\\\\\\x01\" refused: text after the number: "
+                     "\"\\t\\\"\\\\\\x01\"\n");
 }
 
 #ifdef KESTOVA_JQ
@@ -204,16 +246,143 @@ TEST(ToolParse, Json) {
     EXPECT_EQ(c.status, 1);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "parse" and .kind == "u8" and .base == 0
         and .ok == false and (.words | length) == 2
-        and .words[0] == {"word": "255", "ok": true, "value": 255}
+        and .words[0] == {"word": "255", "ok": true, "value": 255, "notes": []}
         and .words[1].word == "x\ufffd" and .words[1].ok == false
-        and (.words[1].error | test("unsigned 8-bit")))"))
+        and .words[1].error.code == "no_number")"))
         << c.out;
-    // The option after the command works as well, and all good gives 0.
+    // The option after the command works as well, and all good gives 0;
+    // 64-bit values come as numbers and as decimal strings.
     child_result d = kestova({"parse", "u64", "--json", "18446744073709551614"});
     EXPECT_EQ(d.status, 0);
-    EXPECT_NE(d.out.find("\"value\":18446744073709551614"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\"value\":18446744073709551614,"
+                         "\"value_string\":\"18446744073709551614\""),
+              std::string::npos)
+        << d.out;
 }
 #endif
+
+// --- notes and reasons: what the library's reading says about a word ----------
+
+// One word per row, the code the reading gives it (a note on an accepted
+// word, the reason of a refusal) and a piece of the text people see.
+struct remark_case {
+    std::vector<std::string> args;  // the command line; the word is the last
+    const char *code;
+    bool refused;
+    const char *text;
+    const char *hz = nullptr;  // "HZ" for the run
+};
+
+const remark_case remark_cases[] = {
+    // integers
+    {{"parse", "unsigned", "4294967296"}, "saturated", false, "stands for the limit 4294967295"},
+    {{"parse", "integer", "-2147483649"}, "saturated", false, "limit -2147483648"},
+    {{"parse", "u32", "-1"}, "sign_wrapped", false, "read as 4294967295"},
+    {{"parse", "integer", "010"}, "octal", false, "octal: read as 8"},
+    {{"parse", "u16", "70000"}, "above", true, "70000 is above the maximum 65535"},
+    {{"parse", "s8", "-200"}, "below", true, "-200 is below the minimum -128"},
+    {{"parse", "u64", "18446744073709551615"}, "all_ones", true, "all 64 bits set"},
+    {{"parse", "--base", "37", "u8", "1"}, "bad_base", true, "base 37 is neither 0 nor 2..36"},
+    {{"parse", "u8", ""}, "empty", true, "the word is empty"},
+    {{"parse", "u8", "12x"}, "text_after", true, "text after the number: \"x\""},
+    {{"parse", "--base", "10", "u8", "0x1"}, "text_after", true, "\"x1\""},
+    // time values
+    {{"parse", "jiffies", "-1"}, "sign_wrapped", false, "read as 4294967295 ticks"},
+    {{"parse", "jiffies", "1xyz"}, "unit_unknown", true, "\"xyz\"; the units are s, sec, secs"},
+    {{"parse", "jiffies", "1s"}, "rate_not_positive", true, "the clock rate is -5, not positive",
+     "-5"},
+    {{"parse", "jiffies", "50000000s"}, "ticks_above", true, "more ticks than 4294967295", "100"},
+    {{"parse", "jiffies", "-1.5s"}, "negative_time", true, "a negative time", "100"},
+    {{"parse", "jiffies", "s"}, "no_number", true, "no number"},
+    // addresses and prefixes
+    {{"parse", "addr", "010.1.1.1"}, "octal", false, "part 1 has a leading 0 and is read in octal"},
+    {{"parse", "addr", "10.0x10.1.1"}, "hex", false, "part 2 has \"0x\" and is read in hex"},
+    {{"parse", "addr", "10.1"}, "short_form", false, "inet_aton places the last part in the low "
+                                                     "bytes (10.0.0.1)"},
+    {{"parse", "addr", "any"}, "keyword", false, "\"any\" stands for the all-zero address"},
+    {{"route", "default"}, "keyword", false, "which has no printed form (\"???\")"},
+    {{"parse", "prefix", "10.1.2.3/16"}, "host_bits", false, "the network is 10.1.0.0/16"},
+    {{"route", "10.1.2.3/16"}, "host_bits", false, "the network is 10.1.0.0/16"},
+    {{"parse", "prefix", "2001:db8::1/32"}, "host_bits", false, "the network is 2001:db8::/32"},
+    {{"parse", "prefix", "10.0.0.0/010"}, "octal", false, "the length has a leading 0"},
+    {{"parse", "prefix", "2001:db8::/129"}, "length_above", true, "129 is above the family's "
+                                                                  "maximum 128"},
+    {{"route", "10.1.0.0/33"}, "length_above", true, "33 is above the family's maximum 32"},
+    {{"parse", "prefix", "10.0.0.0/255.0.255.0"}, "netmask_gap", true,
+     "netmask 255.0.255.0 is not one run of ones"},
+    {{"parse", "prefix", "10.0.0.0/x"}, "bad_length", true, "neither a length nor an IPv4 netmask"},
+    {{"parse", "addr", "1.2.3.256"}, "part_above_255", true, "part 4 is 256, above 255"},
+    {{"parse", "addr", "1.2.3.4.5"}, "too_many_parts", true, "more than four parts"},
+    {{"parse", "addr", "bogus"}, "not_ipv4", true, "not an IPv4 address"},
+    {{"parse", "addr", "2001:db8::g"}, "not_ipv6", true, "not an IPv6 address"},
+    {{"parse", "--family", "inet", "addr", "::1"}, "other_family", true, "family inet6"},
+    {{"parse", "--family", "dnet", "addr", "default"}, "keyword_family", true, "no DECnet address"},
+    {{"parse", "--family", "dnet", "addr", "64.1"}, "not_decnet", true, "area 0..63"},
+    {{"route", "bogus", "10.0.0.0/8"}, "second_prefix", true, "\"bogus\" is the prefix"},
+    {{"route", "10.0.0.0/8", "table"}, "no_value", true, "\"table\" needs a value"},
+    // link-layer addresses and hex strings
+    {{"parse", "lladdr", "00-11-22-33-44-55"}, "text_ignored", false,
+     "the text \"-11-22-33-44-55\" after component 1 is ignored"},
+    {{"parse", "--len", "2", "lladdr", "00:11:22"}, "cut", false, "room for 2 bytes"},
+    {{"parse", "lladdr", "00:zz:21"}, "no_number", true, "component 2: no number at \"zz\""},
+    {{"parse", "lladdr", "00:100"}, "above", true, "component 2: 256 is above the maximum 255"},
+    {{"parse", "--len", "3", "lladdr", "1.2.3.4"}, "no_room", true, "room for 3 bytes, 4 needed"},
+    {{"parse", "--len", "2", "hex", "00:ff:10"}, "cut", false, "3 components, room for 2 bytes"},
+    {{"parse", "hex", "00:0g"}, "not_hex", true, "byte 5 of component 2 is no hex digit"},
+    {{"parse", "hex", "00:100"}, "part_above_255", true, "component 2 is above ff (255)"},
+    // name tables
+    {{"parse", "dsfield", "10"}, "hex_number", false, "\"10\" is 16"},
+    {{"parse", "rttable", "-1"}, "sign_wrapped", false, "read as 4294967295"},
+    {{"parse", "rtprot", "010"}, "octal", false, "read as 8"},
+    {{"name", "rtprot", "300"}, "unnamed", false, "300 is past the table's numbers 0..255"},
+    {{"name", "dsfield", "-1"}, "unnamed", false, "-1 is past the table's numbers 0..255"},
+    {{"parse", "rtprot", "bogus"}, "no_name", true, KESTOVA_CONFDIR "/rt_protos"},
+    {{"parse", "ipproto", "nosuch"}, "no_name", true, "neither a name of the table nor a decimal"},
+    {{"name", "realm", "zero"}, "no_number", true, "no number at \"zero\""},
+};
+
+TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
+    for (const auto &c : remark_cases) {
+        std::string cmd;
+        for (const auto &a : c.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        std::vector<env_setting> env;
+        if (c.hz) env.push_back({"HZ", c.hz});
+        child_result t = kestova(c.args, env);
+        EXPECT_EQ(t.status, c.refused ? 1 : 0) << t.err;
+        // A note stands under the result; a reason on the refusal line.
+        const std::string &where = c.refused ? t.err : t.out;
+        EXPECT_NE(where.find(c.refused ? "refused: " : "note: "), std::string::npos) << where;
+        EXPECT_NE(where.find(c.text), std::string::npos) << where;
+#ifdef KESTOVA_JQ
+        std::vector<std::string> args{"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        child_result j = kestova(args, env);
+        const std::string filter =
+            std::string(".words | last | ") +
+            (c.refused ? ".ok == false and .error.code == \"" + std::string(c.code) + "\""
+                       : ".ok and (.notes | map(.code) | index(\"" + std::string(c.code) +
+                             "\")) != null");
+        EXPECT_TRUE(json_holds(j.out, filter)) << j.out;
+#endif
+    }
+}
+
+// A word the reader takes as it looks gets no remark.
+TEST(ToolRemarks, PlainWordsHaveNone) {
+    const std::vector<std::string> plain[] = {
+        {"parse", "u8", "7"},          {"parse", "integer", "-7"},  {"parse", "u32", "0x10"},
+        {"parse", "addr", "10.1.2.3"}, {"parse", "addr", "::1"},    {"parse", "prefix", "10.1.0.0/16"},
+        {"parse", "hex", "00:ff"},     {"parse", "lladdr", "00:11"}, {"parse", "rtprot", "kernel"},
+        {"parse", "dsfield", "0x10"},  {"name", "rtprot", "11"},    {"parse", "jiffies", "0"},
+    };
+    for (const auto &args : plain) {
+        SCOPED_TRACE(args.back());
+        child_result c = kestova(args);
+        EXPECT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(c.out.find("note:"), std::string::npos) << c.out;
+    }
+}
 
 // --- parse: the other readers ---------------------------------------------------
 
@@ -224,21 +393,40 @@ TEST(ToolParse, AddressesAndPrefixes) {
         const char *out;
     } rows[] = {
         {{"parse", "prefix", "10.1.0.0/16", "10.0.0.0/255.255", "2001:db8::/128", "default"}, 0,
-         "\"10.1.0.0/16\"       family 2 inet, 4 bytes 0a:01:00:00, bit_len 16 "
-         "(PREFIX_LEN_GIVEN), prints as 10.1.0.0\n"
-         "\"10.0.0.0/255.255\"  family 2 inet, 4 bytes 0a:00:00:00, bit_len 16 "
-         "(PREFIX_LEN_GIVEN), prints as 10.0.0.0\n"
-         "\"2001:db8::/128\"    family 10 inet6, 16 bytes "
-         "20:01:0d:b8:00:00:00:00:00:00:00:00:00:00:00:00, bit_len 128 (PREFIX_LEN_GIVEN), "
-         "prints as 2001:db8::\n"
-         "\"default\"           family 0 unspec, 0 bytes, bit_len 0 (no flags), prints as ???\n"},
+         "\"10.1.0.0/16\"       prints as 10.1.0.0\n"
+         "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
+         "                    4 bytes: 0a:01:00:00\n"
+         "                    network 10.1.0.0/16, netmask 255.255.0.0, broadcast 10.1.255.255\n"
+         "                    65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
+         "\"10.0.0.0/255.255\"  prints as 10.0.0.0\n"
+         "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
+         "                    4 bytes: 0a:00:00:00\n"
+         "                    network 10.0.0.0/16, netmask 255.255.0.0, broadcast 10.0.255.255\n"
+         "                    65536 addresses, hosts 10.0.0.1 to 10.0.255.254\n"
+         "\"2001:db8::/128\"    prints as 2001:db8::\n"
+         "                    family 10 (inet6), bit_len 128 (PREFIX_LEN_GIVEN)\n"
+         "                    16 bytes: 20:01:0d:b8:00:00:00:00:00:00:00:00:00:00:00:00\n"
+         "                    network 2001:db8::/128\n"
+         "                    expanded 2001:0db8:0000:0000:0000:0000:0000:0000\n"
+         "                    1 address\n"
+         "\"default\"           prints as ???\n"
+         "                    family 0 (unspec), bit_len 0\n"
+         "                    0 bytes\n"
+         "                    note: \"default\" stands for the all-zero address of the family "
+         "asked for (unspec: family 0), which has no printed form (\"???\")\n"},
         {{"parse", "addr", "0x7f.1", "10.0.0.0/8"}, 1,
-         "\"0x7f.1\"      family 2 inet, 4 bytes 7f:01:00:00, bit_len -1 (no flags), "
-         "prints as 127.1.0.0\n"},
+         "\"0x7f.1\"      prints as 127.1.0.0\n"
+         "              family 2 (inet), bit_len -1\n"
+         "              4 bytes: 7f:01:00:00\n"
+         "              note: part 1 has \"0x\" and is read in hex\n"
+         "              note: 2 parts of four: the missing bytes are zeros at the end; inet_aton "
+         "places the last part in the low bytes (127.0.0.1)\n"},
         {{"parse", "--family", "dnet", "addr", "1.2"}, 0,
-         "\"1.2\"  family 12 dnet, 2 bytes 02:04, bit_len -1 (no flags), prints as 1.2\n"},
+         "\"1.2\"  prints as 1.2\n"
+         "       family 12 (dnet), bit_len -1\n"
+         "       2 bytes: 02:04\n"},
         {{"parse", "addr32", "1.2.3.4", "::1"}, 1,
-         "\"1.2.3.4\"  bytes 01:02:03:04 (0x1020304), prints as 1.2.3.4\n"},
+         "\"1.2.3.4\"  prints as 1.2.3.4, bytes 01:02:03:04, value 16909060 (0x1020304)\n"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args.back());
@@ -246,54 +434,102 @@ TEST(ToolParse, AddressesAndPrefixes) {
         EXPECT_EQ(c.status, r.status) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
-    child_result bad = kestova({"parse", "prefix", "10.0.0.0/33"});
-    EXPECT_EQ(bad.err, "kestova: prefix: \"10.0.0.0/33\" refused: not a prefix (an address "
-                       "with an optional /LENGTH or /NETMASK)\n");
 }
 
-TEST(ToolParse, LinkLayerAddressRefusalIsTheLibrarysOwnLine) {
+// The facts of a prefix: network, netmask, broadcast, hosts and size, by
+// the length (a /31 has two hosts and no broadcast, a /32 one host).
+TEST(ToolParse, PrefixFacts) {
+    struct {
+        const char *word;
+        const char *facts;
+    } rows[] = {
+        {"192.168.1.77/24", "network 192.168.1.0/24, netmask 255.255.255.0, broadcast "
+                            "192.168.1.255\n256 addresses, hosts 192.168.1.1 to 192.168.1.254\n"},
+        {"10.0.0.1/31", "network 10.0.0.0/31, netmask 255.255.255.254, no broadcast\n"
+                        "2 addresses, hosts 10.0.0.0 to 10.0.0.1\n"},
+        {"10.0.0.1/32", "network 10.0.0.1/32, netmask 255.255.255.255, no broadcast\n"
+                        "1 address, one host 10.0.0.1\n"},
+        {"0.0.0.0/0", "network 0.0.0.0/0, netmask 0.0.0.0, broadcast 255.255.255.255\n"
+                      "4294967296 addresses, hosts 0.0.0.1 to 255.255.255.254\n"},
+        {"10.0.0.0/255.255.255.0", "network 10.0.0.0/24, netmask 255.255.255.0, broadcast "
+                                   "10.0.0.255\n256 addresses, hosts 10.0.0.1 to 10.0.0.254\n"},
+        {"2001:db8:1::/48", "network 2001:db8:1::/48\n"
+                            "expanded 2001:0db8:0001:0000:0000:0000:0000:0000\n"
+                            "1208925819614629174706176 addresses\n"},
+        {"::/0", "network ::/0\nexpanded 0000:0000:0000:0000:0000:0000:0000:0000\n"
+                 "340282366920938463463374607431768211456 addresses\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.word);
+        child_result c = kestova({"parse", "prefix", r.word});
+        EXPECT_EQ(c.status, 0) << c.err;
+        // The lines after the record's own three, without the indentation.
+        std::string facts;
+        std::istringstream lines(c.out);
+        int n = 0;
+        for (std::string line; std::getline(lines, line); ++n)
+            if (n >= 3 && line.find("note:") == std::string::npos)
+                facts += line.substr(line.find_first_not_of(' ')) + "\n";
+        EXPECT_EQ(facts, r.facts) << c.out;
+    }
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"parse", "--json", "prefix", "10.0.0.1/31", "2001:db8::/64"});
+    EXPECT_TRUE(json_holds(j.out, R"(.words[0].prefix == {"network": "10.0.0.0", "length": 31,
+        "netmask": "255.255.255.254", "broadcast": null, "first_host": "10.0.0.0",
+        "last_host": "10.0.0.1", "addresses": 2, "addresses_string": "2"}
+        and .words[1].prefix.addresses_string == "18446744073709551616"
+        and (.words[1].prefix | has("addresses") | not))"))
+        << j.out;
+#endif
+}
+
+TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
     child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes 00:1b:21:3c:4d:5e\n"
-                     "\"10.1\"               4 bytes 0a:01:00:00\n");
-    // One line for the refused word, with the library's own diagnosis.
-    EXPECT_EQ(c.err, "kestova: lladdr: \"00:zz:21\" refused: \"zz\" is invalid lladdr.\n");
-    child_result short_buffer = kestova({"parse", "--len", "3", "lladdr", "1.2.3.4"});
-    EXPECT_EQ(short_buffer.status, 1);
-    EXPECT_NE(short_buffer.err.find("\"1.2.3.4\" refused: not a link-layer address"),
-              std::string::npos)
-        << short_buffer.err;
+    EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes: 00:1b:21:3c:4d:5e\n"
+                     "\"10.1\"               4 bytes: 0a:01:00:00\n"
+                     "                     note: 2 parts of four: the missing bytes are zeros "
+                     "at the end; inet_aton places the last part in the low bytes (10.0.0.1)\n");
+    // What the library writes, then the refusal with its reason.
+    EXPECT_EQ(c.err, "\"zz\" is invalid lladdr.\n"
+                     "kestova: lladdr: \"00:zz:21\" refused: component 2: no number at \"zz\" "
+                     "(digits of base 16 expected)\n");
 }
 
 TEST(ToolParse, HexStrings) {
     child_result c = kestova({"parse", "hex", "a:B:cD", "1::2", "fff"});
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.out, "\"a:B:cD\"  3 bytes 0a:0b:cd\n\"1::2\"    3 bytes 01:00:02\n");
-    EXPECT_EQ(c.err, "kestova: hex: \"fff\" refused: not a string of hex bytes joined by ':'\n");
+    EXPECT_EQ(c.out, "\"a:B:cD\"  3 bytes: 0a:0b:cd\n\"1::2\"    3 bytes: 01:00:02\n");
+    EXPECT_EQ(c.err, "kestova: hex: \"fff\" refused: component 1 is above ff (255)\n");
     child_result fixed = kestova({"parse", "--len", "4", "hex", "a:B:cD"});
-    EXPECT_EQ(fixed.out, "\"a:B:cD\"  4 bytes 0a:0b:cd:00\n");
+    EXPECT_EQ(fixed.out, "\"a:B:cD\"  4 bytes: 0a:0b:cd:00\n");
+    child_result one = kestova({"parse", "hex", "7"});
+    EXPECT_EQ(one.out, "\"7\"  1 byte: 07\n");
 }
 
 TEST(ToolParse, TimeValuesAtAGivenRate) {
-    child_result c = kestova({"parse", "jiffies", "5", "1.5s", "0.07s", "70ms", "5 ms"},
+    child_result c = kestova({"parse", "jiffies", "5", "1.5s", "0.07s", "70ms", "1j", "5 ms"},
                              {{"HZ", "100"}});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"5\"      5 ticks (a bare number counts ticks)\n"
                      "\"1.5s\"   150 ticks (a unit was given; clock rate 100)\n"
                      "\"0.07s\"  8 ticks (a unit was given; clock rate 100)\n"
-                     "\"70ms\"   7 ticks (a unit was given; clock rate 100)\n");
-    EXPECT_NE(c.err.find("jiffies: \"5 ms\" refused"), std::string::npos) << c.err;
+                     "\"70ms\"   7 ticks (a unit was given; clock rate 100)\n"
+                     "\"1j\"     1 tick (a unit was given; clock rate 100)\n");
+    EXPECT_EQ(c.err, "kestova: jiffies: \"5 ms\" refused: unknown unit \" ms\"; the units are s, "
+                     "sec, secs, ms, msec, msecs, us, usec, usecs, ns, nsec, nsecs, j, hz, "
+                     "jiffies (any case)\n");
 }
 
 TEST(ToolParse, DecnetAndIpx) {
     child_result d = kestova({"parse", "dnet", "1.2", "63.1023", "64.1"});
     EXPECT_EQ(d.status, 1);
-    EXPECT_EQ(d.out, "\"1.2\"      area 1, node 2, bytes 02:04, prints as 1.2\n"
-                     "\"63.1023\"  area 63, node 1023, bytes ff:ff, prints as 63.1023\n");
+    EXPECT_EQ(d.out, "\"1.2\"      prints as 1.2, area 1, node 2, bytes 02:04\n"
+                     "\"63.1023\"  prints as 63.1023, area 63, node 1023, bytes ff:ff\n");
     child_result x = kestova({"parse", "ipx", "abcd.00:1b:21:3c:4d:5e"});
     EXPECT_EQ(x.status, 0);
-    EXPECT_EQ(x.out, "\"abcd.00:1b:21:3c:4d:5e\"  net 00:00:ab:cd, node 00:1b:21:3c:4d:5e, "
-                     "prints as 0000ABCD.001B213C4D5E\n");
+    EXPECT_EQ(x.out, "\"abcd.00:1b:21:3c:4d:5e\"  prints as 0000ABCD.001B213C4D5E, "
+                     "net 00:00:ab:cd, node 00:1b:21:3c:4d:5e\n");
 }
 
 TEST(ToolParse, NamesAndNumbers) {
@@ -302,21 +538,21 @@ TEST(ToolParse, NamesAndNumbers) {
         const char *out;
     } rows[] = {
         {{"parse", "rtprot", "kernel", "0x10", "5"},
-         "\"kernel\"  2, prints back as \"kernel\"\n"
-         "\"0x10\"    16, prints back as \"dhcp\"\n"
-         "\"5\"       5, prints back as \"5\" (no name)\n"},
-        {{"parse", "dsfield", "10"}, "\"10\"  16, prints back as \"0x10\" (no name)\n"},
+         "\"kernel\"  2 (0x2), prints as \"kernel\"\n"
+         "\"0x10\"    16 (0x10), prints as \"dhcp\"\n"
+         "\"5\"       5 (0x5), prints as \"5\" (no name)\n"},
+        {{"parse", "dsfield", "0x10"}, "\"0x10\"  16 (0x10), prints as \"0x10\" (no name)\n"},
         {{"parse", "scope", "link", "host"},
-         "\"link\"  253, prints back as \"link\"\n\"host\"  254, prints back as \"host\"\n"},
-        {{"parse", "realm", "unknown"}, "\"unknown\"  0, prints back as \"unknown\"\n"},
+         "\"link\"  253 (0xfd), prints as \"link\"\n\"host\"  254 (0xfe), prints as \"host\"\n"},
+        {{"parse", "realm", "unknown"}, "\"unknown\"  0 (0x0), prints as \"unknown\"\n"},
         {{"parse", "rttable", "main", "0x100"},
-         "\"main\"   254, prints back as \"main\"\n"
-         "\"0x100\"  256, prints back as \"256\" (no name)\n"},
+         "\"main\"   254 (0xfe), prints as \"main\"\n"
+         "\"0x100\"  256 (0x100), prints as \"256\" (no name)\n"},
         {{"parse", "llproto", "ipv4", "802.1q"},
-         "\"ipv4\"    0x0800 2048, prints back as \"ip\"\n"
-         "\"802.1q\"  0x8100 33024, prints back as \"802.1Q\"\n"},
+         "\"ipv4\"    2048 (0x800), prints as \"ip\"\n"
+         "\"802.1q\"  33024 (0x8100), prints as \"802.1Q\"\n"},
         {{"parse", "ipproto", "17", "tcp"},
-         "\"17\"   17, prints back as \"udp\"\n\"tcp\"  6, prints back as \"tcp\"\n"},
+         "\"17\"   17 (0x11), prints as \"udp\"\n\"tcp\"  6 (0x6), prints as \"tcp\"\n"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
@@ -324,11 +560,89 @@ TEST(ToolParse, NamesAndNumbers) {
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
+    if (access(KESTOVA_CONFDIR, F_OK) == 0) return;  // the reason names the files present
     child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err,
-              "kestova: rtprot: \"Kernel\" refused: not a route protocol name or number (0..255)\n"
-              "kestova: rtprot: \"256\" refused: not a route protocol name or number (0..255)\n");
+              "kestova: rtprot: \"Kernel\" refused: \"Kernel\" is neither a name of the table "
+              "nor a number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
+              "/rt_protos\" (not present)\n"
+              "kestova: rtprot: \"256\" refused: \"256\" is neither a name of the table nor a "
+              "number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
+              "/rt_protos\" (not present)\n");
+}
+
+// --- standard input -------------------------------------------------------------
+
+TEST(ToolInput, WordsFromStandardInput) {
+    // One word per line, only the newline taken off: blanks stay, an empty
+    // line is an empty word; "--" makes a lone "-" a word again.
+    child_result c = kestova({"parse", "u8", "1", "-", "2"}, {}, "3\n 4\n\n5");
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, "\"1\"   1 (0x1)\n\"3\"   3 (0x3)\n\" 4\"  4 (0x4)\n\"5\"   5 (0x5)\n"
+                     "\"2\"   2 (0x2)\n");
+    EXPECT_EQ(c.err, "kestova: u8: \"\" refused: the word is empty\n");
+    child_result n = kestova({"name", "rtprot", "-"}, {}, "11\n2\n");
+    EXPECT_EQ(n.out, "\"11\"  11 (0xb), prints as \"zebra\"\n\"2\"   2 (0x2), prints as \"kernel\"\n");
+    child_result literal = kestova({"parse", "u8", "--", "-"}, {}, "7\n");
+    EXPECT_EQ(literal.status, 1);
+    EXPECT_EQ(literal.out, "");
+    EXPECT_EQ(literal.err, "kestova: u8: \"-\" refused: no number at \"\" (digits of base 0: "
+                           "decimal, 0x hex, leading 0 octal expected)\n");
+}
+
+// --- match --------------------------------------------------------------------
+
+TEST(ToolMatch, AddressesInsideThePrefix) {
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        const char *out;
+    } rows[] = {
+        {{"match", "10.0.0.0/8", "10.1.2.3", "11.0.0.1", "10.255.255.255"}, "", 0,
+         "10.1.2.3\n10.255.255.255\n"},
+        {{"match", "10.0.0.0/8", "11.0.0.1"}, "", 1, ""},
+        // The bytes of ::a00:1 begin as 10.0.0.1 does: another family never matches.
+        {{"match", "10.0.0.0/8", "::a00:1", "0a00::1"}, "", 1, ""},
+        {{"match", "2001:db8::/32", "2001:db8::1", "2001:db9::1"}, "", 0, "2001:db8::1\n"},
+        {{"match", "192.168.1.0/24"}, "192.168.1.9\n192.168.2.9\n 192.168.1.10\n", 0,
+         "192.168.1.9\n 192.168.1.10\n"},
+        {{"match", "192.168.1.0/24", "192.168.1.1", "-"}, "192.168.1.2\n", 0,
+         "192.168.1.1\n192.168.1.2\n"},
+        {{"match", "10.0.0.0/8"}, "", 1, ""},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &a : r.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, "");
+    }
+    child_result bad = kestova({"match", "10.0.0.0/8", "nothing", "10.0.0.1"});
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.out, "10.0.0.1\n");
+    EXPECT_EQ(bad.err, "kestova: match: \"nothing\" refused: not an IPv4 address (one to four "
+                       "numbers 0..255 joined by \".\")\n");
+    child_result prefix = kestova({"match", "10.0.0.0/33", "10.0.0.1"});
+    EXPECT_EQ(prefix.status, 2);
+    EXPECT_EQ(prefix.out, "");
+    EXPECT_EQ(prefix.err, "kestova: match: \"10.0.0.0/33\" refused: length 33 is above the "
+                          "family's maximum 32\n");
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"match", "--json", "10.0.0.0/8", "10.0.0.1", "::1", "x"});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "match" and .ok and .matched == 1
+        and .prefix.word == "10.0.0.0/8" and .prefix.prefix.network == "10.0.0.0"
+        and (.words | map(.matches)) == [true, false, null]
+        and .words[2].error.code == "not_ipv4")"))
+        << j.out;
+    child_result jp = kestova({"match", "--json", "10.0.0.0/33"});
+    EXPECT_EQ(jp.status, 2);
+    EXPECT_TRUE(json_holds(jp.out, R"(.ok == false and .error.code == "length_above")")) << jp.out;
+#endif
 }
 
 // --- name ---------------------------------------------------------------------
@@ -340,20 +654,23 @@ TEST(ToolName, NumbersToNames) {
         const char *out;
     } rows[] = {
         {{"name", "rtprot", "11", "5", "300", "-1"}, 0,
-         "\"11\"   11, prints back as \"zebra\"\n"
-         "\"5\"    5, prints back as \"5\" (no name)\n"
-         "\"300\"  300, prints back as \"300\" (no name)\n"
-         "\"-1\"   -1, prints back as \"-1\" (no name)\n"},
+         "\"11\"   11 (0xb), prints as \"zebra\"\n"
+         "\"5\"    5 (0x5), prints as \"5\" (no name)\n"
+         "\"300\"  300 (0x12c), prints as \"300\" (no name)\n"
+         "       note: 300 is past the table's numbers 0..255: printed as a number\n"
+         "\"-1\"   -1, prints as \"-1\" (no name)\n"
+         "       note: -1 is past the table's numbers 0..255: printed as a number\n"},
         {{"name", "dsfield", "0", "16"}, 0,
-         "\"0\"   0, prints back as \"0\"\n\"16\"  16, prints back as \"0x10\" (no name)\n"},
-        {{"name", "scope", "200"}, 0, "\"200\"  200, prints back as \"site\"\n"},
+         "\"0\"   0 (0x0), prints as \"0\"\n\"16\"  16 (0x10), prints as \"0x10\" (no name)\n"},
+        {{"name", "scope", "200"}, 0, "\"200\"  200 (0xc8), prints as \"site\"\n"},
         {{"name", "rttable", "255", "4294967295"}, 0,
-         "\"255\"         255, prints back as \"local\"\n"
-         "\"4294967295\"  4294967295, prints back as \"4294967295\" (no name)\n"},
+         "\"255\"         255 (0xff), prints as \"local\"\n"
+         "\"4294967295\"  4294967295 (0xffffffff), prints as \"4294967295\" (no name)\n"},
         {{"name", "lltype", "772", "9"}, 0,
-         "\"772\"  772, prints back as \"loopback\"\n\"9\"    9, prints back as \"[9]\" (no name)\n"},
-        {{"name", "llproto", "0x0800"}, 0, "\"0x0800\"  2048, prints back as \"ip\"\n"},
-        {{"name", "ipproto", "6", "253x"}, 1, "\"6\"     6, prints back as \"tcp\"\n"},
+         "\"772\"  772 (0x304), prints as \"loopback\"\n"
+         "\"9\"    9 (0x9), prints as \"[9]\" (no name)\n"},
+        {{"name", "llproto", "0x0800"}, 0, "\"0x0800\"  2048 (0x800), prints as \"ip\"\n"},
+        {{"name", "ipproto", "6", "253x"}, 1, "\"6\"     6 (0x6), prints as \"tcp\"\n"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
@@ -363,14 +680,28 @@ TEST(ToolName, NumbersToNames) {
     }
     child_result bad = kestova({"name", "realm", "zero"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: not a signed 32-bit number\n");
+    EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: no number at \"zero\" (digits of base "
+                       "0: decimal, 0x hex, leading 0 octal expected)\n");
 #ifdef KESTOVA_JQ
     child_result j = kestova({"name", "--json", "scope", "253", "7"});
     EXPECT_EQ(j.status, 0);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "name" and .kind == "scope" and .ok
-        and .words == [{"word": "253", "ok": true, "number": 253, "name": "link", "named": true},
-                       {"word": "7", "ok": true, "number": 7, "name": "7", "named": false}])"))
+        and .words == [{"word": "253", "ok": true, "number": 253, "name": "link", "named": true,
+                        "notes": []},
+                       {"word": "7", "ok": true, "number": 7, "name": "7", "named": false,
+                        "notes": []}])"))
         << j.out;
+    // Every number kind gives the same fields.
+    for (const char *kind : {"rttable", "rtprot", "scope", "realm", "dsfield", "lltype",
+                             "llproto", "ipproto"}) {
+        SCOPED_TRACE(kind);
+        child_result k = kestova({"name", "--json", kind, "6", "250"});
+        EXPECT_TRUE(json_holds(k.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
+            "number", "ok", "word"]))"))
+            << k.out;
+    }
+    child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
+    EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
 #endif
 }
 
@@ -382,14 +713,18 @@ TEST(ToolRoute, TheTypicalRequest) {
     EXPECT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(c.out,
-              "\"10.1.0.0/16\"  prefix   family 2 inet, 4 bytes 0a:01:00:00, bit_len 16 "
-              "(PREFIX_LEN_GIVEN), prints as 10.1.0.0\n"
+              "\"10.1.0.0/16\"  prefix   prints as 10.1.0.0\n"
+              "                        family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
+              "                        4 bytes: 0a:01:00:00\n"
+              "                        network 10.1.0.0/16, netmask 255.255.0.0, broadcast "
+              "10.1.255.255\n"
+              "                        65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
               "\"proto\"        keyword  proto\n"
-              "\"zebra\"        rtprot   11, prints back as \"zebra\"\n"
+              "\"zebra\"        rtprot   11 (0xb), prints as \"zebra\"\n"
               "\"table\"        keyword  table\n"
-              "\"100\"          rttable  100, prints back as \"100\" (no name)\n"
+              "\"100\"          rttable  100 (0x64), prints as \"100\" (no name)\n"
               "\"scope\"        keyword  scope\n"
-              "\"link\"         scope    253, prints back as \"link\"\n");
+              "\"link\"         scope    253 (0xfd), prints as \"link\"\n");
 }
 
 TEST(ToolRoute, AbbreviationsAndTheOtherKeywords) {
@@ -397,15 +732,32 @@ TEST(ToolRoute, AbbreviationsAndTheOtherKeywords) {
                               "r", "unknown", "s", "host", "::/0"});
     EXPECT_EQ(c.status, 1);  // "tos" and "dsfield" are one keyword
     EXPECT_NE(c.out.find("\"t\"        keyword  table (abbreviated)\n"
-                         "\"main\"     rttable  254, prints back as \"main\"\n"),
+                         "\"main\"     rttable  254 (0xfe), prints as \"main\"\n"),
               std::string::npos)
         << c.out;
-    EXPECT_NE(c.out.find("\"0x10\"     dsfield  16, prints back as \"0x10\" (no name)\n"),
+    EXPECT_NE(c.out.find("\"0x10\"     dsfield  16 (0x10), prints as \"0x10\" (no name)\n"),
               std::string::npos);
-    EXPECT_NE(c.out.find("\"ef\"       dsfield  239, prints back as \"0xef\" (no name)\n"),
+    EXPECT_NE(c.out.find("\"ef\"       dsfield  239 (0xef), prints as \"0xef\" (no name)\n"
+                         "                    note: a number of this table is read in hex: "
+                         "\"ef\" is 239\n"),
               std::string::npos);
-    EXPECT_NE(c.out.find("\"::/0\"     prefix   family 10 inet6, 16 bytes"), std::string::npos);
+    EXPECT_NE(c.out.find("\"::/0\"     prefix   prints as ::\n"
+                         "                    family 10 (inet6), bit_len 0 (PREFIX_LEN_GIVEN)\n"),
+              std::string::npos);
     EXPECT_EQ(c.err, "kestova: keyword: \"d\" refused: \"dsfield\" is given twice\n");
+}
+
+// Long words stand on their own line, and the columns of the others hold.
+TEST(ToolRoute, LongWordsKeepTheColumns) {
+    const std::string long_word = "2001:db8:1234:5678:9abc:def0:1234:5678/128";
+    child_result c = kestova({"route", long_word, "proto", "zebra"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out.rfind("\"" + long_word + "\"\n         prefix   prints as ", 0), 0u) << c.out;
+    EXPECT_NE(c.out.find("\n\"proto\"  keyword  proto\n\"zebra\"  rtprot   11 (0xb)"),
+              std::string::npos)
+        << c.out;
+    std::istringstream lines(c.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
 }
 
 TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
@@ -414,29 +766,34 @@ TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"proto\"        keyword  proto\n"
                      "\"scope\"        keyword  scope\n"
-                     "\"link\"         scope    253, prints back as \"link\"\n");
+                     "\"link\"         scope    253 (0xfd), prints as \"link\"\n");
+    std::string not_present = access(KESTOVA_CONFDIR, F_OK) == 0 ? "" : " (not present)";
     EXPECT_EQ(c.err,
-              "kestova: prefix: \"10.1.0.0/33\" refused: not a prefix (an address with an "
-              "optional /LENGTH or /NETMASK)\n"
-              "kestova: rtprot: \"nosuch\" refused: not a route protocol name or number "
-              "(0..255)\n"
+              "kestova: prefix: \"10.1.0.0/33\" refused: length 33 is above the family's "
+              "maximum 32\n"
+              "kestova: rtprot: \"nosuch\" refused: \"nosuch\" is neither a name of the table "
+              "nor a number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
+              "/rt_protos\"" + not_present + "\n"
               "kestova: prefix: \"via\" refused: not a keyword (proto, table, tos, dsfield, "
-              "scope, realm), and the prefix is given before\n"
+              "scope, realm), and the prefix was already given: \"10.1.0.0/33\" is the prefix\n"
               "kestova: keyword: \"table\" refused: the keyword \"table\" needs a value\n");
 }
 
 #ifdef KESTOVA_JQ
 TEST(ToolRoute, Json) {
-    child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra"});
+    child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra", "t", "main"});
     EXPECT_EQ(c.status, 0);
     EXPECT_TRUE(json_holds(c.out, R"(.command == "route" and .ok == true
-        and .words[0] == {"word": "10.1.0.0/16", "role": "prefix", "ok": true, "family": 2,
-                          "family_name": "inet", "byte_len": 4, "bytes": "0a:01:00:00",
-                          "bit_len": 16, "flags": 1, "length_given": true,
-                          "prints_as": "10.1.0.0"}
-        and .words[1] == {"word": "proto", "role": "keyword", "ok": true, "keyword": "proto"}
+        and (.words[0] | del(.prefix)) == {"word": "10.1.0.0/16", "role": "prefix", "ok": true,
+                          "family": 2, "family_name": "inet", "byte_len": 4,
+                          "bytes": "0a:01:00:00", "bit_len": 16, "flags": 1,
+                          "length_given": true, "prints_as": "10.1.0.0", "notes": []}
+        and .words[0].prefix.broadcast == "10.1.255.255"
+        and .words[1] == {"word": "proto", "role": "keyword", "ok": true, "keyword": "proto",
+                          "abbreviated": false, "notes": []}
         and .words[2] == {"word": "zebra", "role": "rtprot", "ok": true, "number": 11,
-                          "name": "zebra", "named": true})"))
+                          "name": "zebra", "named": true, "read_as": "name", "notes": []}
+        and .words[3].abbreviated == true)"))
         << c.out;
 }
 #endif
@@ -456,7 +813,7 @@ TEST(ToolBatch, CommentsContinuationsAndLineNumbers) {
         "line 1: \"\" (12 bytes read), 0 words\n"
         "lines 2-3: \"route add 10.0.0.0/8   via 1.2.3.4 \" (49 bytes read), 5 words: "
         "\"route\" \"add\" \"10.0.0.0/8\" \"via\" \"1.2.3.4\"\n"
-        "line 4: \"\\n\" (1 bytes read), 0 words\n"
+        "line 4: \"\\n\" (1 byte read), 0 words\n"
         "line 5: \"last\" (4 bytes read), 1 word: \"last\"\n";
     child_result f = kestova({"batch", path});
     EXPECT_EQ(f.status, 0) << f.err;
@@ -473,6 +830,13 @@ TEST(ToolBatch, UnreadableInput) {
     EXPECT_EQ(c.out, "");
     EXPECT_EQ(c.err, "kestova: batch: cannot open \"/nonexistent/cmds\": No such file or "
                      "directory\n");
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"batch", "--json", "/nonexistent/cmds"});
+    EXPECT_EQ(j.status, 1);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "batch" and .ok == false
+        and .error.code == "cannot_open" and (.error.text | endswith("No such file or directory")))"))
+        << j.out;
+#endif
 }
 
 #ifdef KESTOVA_JQ
@@ -627,8 +991,34 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
         << c.out;
     EXPECT_NE(c.out.find("\ncheck: nothing would be lost\n"), std::string::npos) << c.out;
 
-    child_result none = kestova({"check", "--dir", s.dir() + "/nothing-here"});
-    EXPECT_EQ(none.status, 0);
+    // A draft directory that is not there, or a file given as one, is one
+    // error, not a report of five absent files.
+    const std::string file = s.dir() + "/rt_protos";
+    struct {
+        std::string dir;
+        std::string code;
+        std::string message;
+    } wrong[] = {
+        {s.dir() + "/nothing-here", "no_directory",
+         "kestova: check: cannot read the directory \"" + s.dir() +
+             "/nothing-here\": No such file or directory\n"},
+        {file, "not_directory", "kestova: check: \"" + file + "\" is not a directory\n"},
+    };
+    for (const auto &w : wrong) {
+        SCOPED_TRACE(w.dir);
+        child_result none = kestova({"check", "--dir", w.dir});
+        EXPECT_EQ(none.status, 2);
+        EXPECT_EQ(none.out, "");
+        EXPECT_EQ(none.err, w.message);
+#ifdef KESTOVA_JQ
+        child_result j = kestova({"check", "--json", "--dir", w.dir});
+        EXPECT_EQ(j.status, 2);
+        EXPECT_TRUE(json_holds(j.out, ".command == \"check\" and .ok == false and "
+                                      ".error.code == $dir",
+                               w.code))
+            << j.out;
+#endif
+    }
 
     std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());  // opens, cannot be read
     child_result dir = kestova({"check", "--dir", s.dir()});
@@ -658,7 +1048,7 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
         }
         std::map<int, std::string> library, tool;
         std::istringstream names(kestova(args).out);
-        const std::regex named(R"re("(\d+)" +\d+, prints back as "(.*)")re");
+        const std::regex named(R"re("(\d+)" +\d+ \(0x[0-9a-f]+\), prints as "(.*)")re");
         std::smatch m;
         for (std::string line; std::getline(names, line);)
             if (std::regex_match(line, m, named)) library[std::stoi(m[1])] = m[2];
@@ -690,25 +1080,27 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
         exec_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"}, {});
     });
     EXPECT_EQ(protos.child.status, 1);
-    EXPECT_EQ(protos.child.out, "\"mine\"      20, prints back as \"mine\"\n"
-                                "\"mykernel\"  2, prints back as \"mykernel\"\n");
+    EXPECT_EQ(protos.child.out, "\"mine\"      20 (0x14), prints as \"mine\"\n"
+                                "\"mykernel\"  2 (0x2), prints as \"mykernel\"\n");
+    const std::string no_name = " is neither a name of the table nor a number 0..255; the names "
+                                "are the built-in ones and those of \"" KESTOVA_CONFDIR
+                                "/rt_protos\"\n";
     EXPECT_EQ(protos.child.err,
               "Database " KESTOVA_CONFDIR "/rt_protos is corrupted at justaword\n\n"
-              "kestova: rtprot: \"kernel\" refused: not a route protocol name or number "
-              "(0..255)\n"
-              "kestova: rtprot: \"big\" refused: not a route protocol name or number (0..255)\n"
-              "kestova: rtprot: \"never\" refused: not a route protocol name or number "
-              "(0..255)\n");
+              "kestova: rtprot: \"kernel\" refused: \"kernel\"" + no_name +
+              "kestova: rtprot: \"big\" refused: \"big\"" + no_name +
+              "kestova: rtprot: \"never\" refused: \"never\"" + no_name);
 
     KESTOVA_SCENARIO(tables, files, [] {
         exec_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"}, {});
     });
     EXPECT_EQ(tables.child.status, 1);
-    EXPECT_EQ(tables.child.out, "\"bar\"     10, prints back as \"bar\"\n"
-                                "\"main\"    254, prints back as \"mymain\"\n"
-                                "\"mymain\"  254, prints back as \"mymain\"\n");
-    EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: not a routing table name or "
-                                "number\n");
+    EXPECT_EQ(tables.child.out, "\"bar\"     10 (0xa), prints as \"bar\"\n"
+                                "\"main\"    254 (0xfe), prints as \"mymain\"\n"
+                                "\"mymain\"  254 (0xfe), prints as \"mymain\"\n");
+    EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: \"neg\" is neither a name of "
+                                "the table nor a number 0..4294967295; the names are the built-in "
+                                "ones and those of \"" KESTOVA_CONFDIR "/rt_tables\"\n");
 }
 
 TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
@@ -718,7 +1110,7 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
         exec_kestova({"route", "10.0.0.0/8", "proto", "myzebra"}, {});
     });
     EXPECT_EQ(route.child.status, 0) << route.child.err;
-    EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11, prints back as \"myzebra\"\n"),
+    EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11 (0xb), prints as \"myzebra\"\n"),
               std::string::npos)
         << route.child.out;
     EXPECT_EQ(route.child.err, "Database " + protos + " is corrupted at justaword\n\n");

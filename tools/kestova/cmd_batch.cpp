@@ -31,17 +31,16 @@ const char batch_help[] =
 int batch_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("batch", argc, argv, {}, a)) return status_usage;
-    if (a.help) return std::fputs(batch_help, stdout), status_ok;
+    if (a.help) return print_help("batch", batch_help);
     if (a.words.size() > 1)
         return usage_error("batch", "one input at most, not " + std::to_string(a.words.size()));
     const char *path = a.words.empty() ? "-" : a.words[0];
     bool from_stdin = std::strcmp(path, "-") == 0;
     FILE *in = from_stdin ? stdin : std::fopen(path, "r");
-    if (in == nullptr) {
-        print_error(std::string("batch: cannot open ") + quote(path) + ": " +
-                    std::strerror(errno));
-        return status_refused;
-    }
+    if (in == nullptr)
+        return input_error("batch", "cannot_open",
+                           "cannot open " + quote(path) + ": " + std::strerror(errno),
+                           status_refused);
 
     json lines = json::array();
     char *line = nullptr;
@@ -85,8 +84,8 @@ int batch_command(int argc, char **argv) {
             std::string where = first == last ? "line " + std::to_string(first)
                                               : "lines " + std::to_string(first) + "-" +
                                                     std::to_string(last);
-            std::printf("%s: %s (%zd bytes read), %d word%s%s%s\n", where.c_str(),
-                        quote(text).c_str(), n, count, count == 1 ? "" : "s",
+            std::printf("%s: %s (%zd byte%s read), %d word%s%s%s\n", where.c_str(),
+                        quote(text).c_str(), n, n == 1 ? "" : "s", count, count == 1 ? "" : "s",
                         count ? ":" : "", shown.c_str());
         }
     }

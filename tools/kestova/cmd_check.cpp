@@ -9,6 +9,8 @@
 #include "names/builtin.h"
 #include "internal/dbline.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -286,12 +288,25 @@ file_report check_file(const database &db, const std::string &dir) {
 int check_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("check", argc, argv, {"--dir"}, a)) return status_usage;
-    if (a.help) return std::fputs(check_help, stdout), status_ok;
+    if (a.help) return print_help("check", check_help);
     if (!a.words.empty())
         return usage_error("check", "takes no words, not " + quote(a.words[0]) +
                                         "; the directory is given with --dir");
     std::string dir = a.value("--dir") ? a.value("--dir") : KESTOVA_TOOL_CONFDIR;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // A directory that is not there is no draft to check; the library's own
+    // directory may be missing, which leaves every table built in.
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || a.value("--dir") != nullptr)
+            return input_error("check", errno == ENOENT ? "no_directory" : "unreadable",
+                               "cannot read the directory " + quote(dir) + ": " +
+                                   std::strerror(errno),
+                               status_usage);
+    } else if (!S_ISDIR(st.st_mode)) {
+        return input_error("check", "not_directory", quote(dir) + " is not a directory",
+                           status_usage);
+    }
     size_t total = 0;
     json files = json::array();
     for (const database *dbp : kestova::names::all_databases) {

@@ -54,7 +54,7 @@ const char *origin_name(kestova::hz_source::origin o) {
 int hz_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("hz", argc, argv, {}, a)) return status_usage;
-    if (a.help) return std::fputs(hz_help, stdout), status_ok;
+    if (a.help) return print_help("hz", hz_help);
     if (!a.words.empty())
         return usage_error("hz", "takes no words, not " + quote(a.words[0]));
     // The library's own decision, with where it came from.

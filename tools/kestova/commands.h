@@ -7,6 +7,7 @@ namespace kestova_tool {
 int route_command(int argc, char **argv);
 int parse_command(int argc, char **argv);
 int name_command(int argc, char **argv);
+int match_command(int argc, char **argv);
 int check_command(int argc, char **argv);
 int batch_command(int argc, char **argv);
 int hz_command(int argc, char **argv);

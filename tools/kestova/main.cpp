@@ -1,6 +1,7 @@
 // kestova: shows what libkestova makes of words, name database files,
 // batch files and the clock rate.
 #include "commands.h"
+#include "json.h"
 #include "text.h"
 
 #include <cstdio>
@@ -22,27 +23,33 @@ const command commands[] = {
     {"route", route_command, "route WORD...", "read a route's words as a routing tool does"},
     {"parse", parse_command, "parse KIND WORD...", "read each word with the reader of KIND"},
     {"name", name_command, "name KIND NUMBER...", "convert each number to its name"},
+    {"match", match_command, "match PREFIX [ADDR...]", "print the addresses inside a prefix"},
     {"check", check_command, "check [--dir DIR]", "check the name database files"},
     {"batch", batch_command, "batch [FILE|-]", "show a batch file's logical lines and words"},
     {"hz", hz_command, "hz", "show the clock rates and where they come from"},
 };
 
-void help() {
-    std::printf("usage: kestova [--json] COMMAND [OPTIONS] [WORDS...]\n"
-                "\n"
-                "Shows what the kestova library makes of command-line words, name\n"
-                "database files, batch files and the clock rate.\n"
-                "\n"
-                "commands:\n");
-    for (const auto &c : commands) std::printf("  %-22s %s\n", c.synopsis, c.what);
-    std::printf("\n"
-                "options (after the command too):\n"
-                "  --json       one JSON document on standard output\n"
-                "  --help, -h   help, of a command when given after it\n"
-                "  --version    the version\n"
-                "\n"
-                "Exit status: 0 all good, 1 some word refused (or, for check, something\n"
-                "would be lost), 2 usage error.  See kestova(1).\n");
+int help() {
+    std::string t = "usage: kestova [--json] COMMAND [OPTIONS] [WORDS...]\n"
+                    "\n"
+                    "Shows what the kestova library makes of command-line words, name\n"
+                    "database files, batch files and the clock rate.\n"
+                    "\n"
+                    "commands:\n";
+    for (const auto &c : commands) {
+        char line[120];
+        std::snprintf(line, sizeof line, "  %-24s %s\n", c.synopsis, c.what);
+        t += line;
+    }
+    t += "\n"
+         "options (after the command too):\n"
+         "  --json       one JSON document on standard output\n"
+         "  --help, -h   help, of a command when given after it\n"
+         "  --version    the version\n"
+         "\n"
+         "Exit status: 0 all good, 1 some word refused (or, for check, something\n"
+         "would be lost), 2 usage error.  See kestova(1).\n";
+    return print_help(nullptr, t);
 }
 
 std::string command_names() {
@@ -54,6 +61,8 @@ std::string command_names() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
+        if (std::strcmp(argv[k], "--json") == 0) json_output = true;
     bool json = false;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -61,10 +70,15 @@ int main(int argc, char **argv) {
         if (a == "--json") {
             json = true;
         } else if (a == "--help" || a == "-h") {
-            help();
-            return status_ok;
+            return help();
         } else if (a == "--version") {
-            std::printf("kestova %s\n", KESTOVA_TOOL_VERSION);
+            if (json_output) {
+                kestova_tool::json doc = kestova_tool::json::object();
+                doc.set("command", "version").set("version", KESTOVA_TOOL_VERSION).set("ok", true);
+                print_json(doc);
+            } else {
+                std::printf("kestova %s\n", KESTOVA_TOOL_VERSION);
+            }
             return status_ok;
         } else {
             return usage_error(nullptr, "unknown option " + quote(a) +

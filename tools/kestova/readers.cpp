@@ -1,12 +1,20 @@
 #include "readers.h"
 
+#include "prefix.h"
 #include "text.h"
 
 #include <kestova.h>
 
+#include "internal/diag.h"
+#include "names/builtin.h"
+
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
+
 #include <cinttypes>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -15,95 +23,303 @@ namespace kestova_tool {
 
 namespace {
 
-// The library reports some refusals itself (ll_addr_a2n names the bad
-// component); for those kinds its message is the reason given.
-constexpr unsigned refusal_from_library = 0x100u;
+using kestova::diag;
+using kestova::refusal;
+
+// --- what the library's record says, in words -------------------------------
+
+// The stable code of a refusal, as scripts see it.
+const char *refusal_code(refusal why) {
+    switch (why) {
+    case refusal::none: return "refused";
+    case refusal::empty: return "empty";
+    case refusal::no_number: return "no_number";
+    case refusal::text_after: return "text_after";
+    case refusal::above: return "above";
+    case refusal::below: return "below";
+    case refusal::all_ones: return "all_ones";
+    case refusal::bad_base: return "bad_base";
+    case refusal::part_above_255: return "part_above_255";
+    case refusal::too_many_parts: return "too_many_parts";
+    case refusal::not_ipv4: return "not_ipv4";
+    case refusal::not_ipv6: return "not_ipv6";
+    case refusal::not_decnet: return "not_decnet";
+    case refusal::other_family: return "other_family";
+    case refusal::keyword_family: return "keyword_family";
+    case refusal::length_above: return "length_above";
+    case refusal::netmask_gap: return "netmask_gap";
+    case refusal::bad_length: return "bad_length";
+    case refusal::unit_unknown: return "unit_unknown";
+    case refusal::rate_not_positive: return "rate_not_positive";
+    case refusal::ticks_above: return "ticks_above";
+    case refusal::negative_time: return "negative_time";
+    case refusal::no_room: return "no_room";
+    case refusal::not_hex: return "not_hex";
+    }
+    return "refused";
+}
+
+std::string from(const char *word, int offset) {
+    if (offset < 0 || size_t(offset) > std::strlen(word)) return quote("");
+    return quote(word + offset);
+}
+
+std::string dotted(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", v >> 24, v >> 16 & 255, v >> 8 & 255, v & 255);
+    return buf;
+}
+
+// The "-th" name of a part counted from 0, for people counted from 1.
+std::string nth(const char *what, int part) { return std::string(what) + " " + std::to_string(part + 1); }
+
+// The reason of a refusal, in words; what: the kind's own description.
+void refuse_from(const diag &d, const char *word, const char *what, int base, reading &r) {
+    const std::string v = std::to_string(d.value), limit = std::to_string(d.limit);
+    std::string text;
+    switch (d.why) {
+    case refusal::none: text = std::string("not ") + what; break;
+    case refusal::empty: text = "the word is empty"; break;
+    case refusal::no_number:
+        text = "no number at " + from(word, d.offset) + " (digits of base " +
+               (base == 0 ? std::string("0: decimal, 0x hex, leading 0 octal") : std::to_string(base)) +
+               " expected)";
+        break;
+    case refusal::text_after: text = "text after the number: " + from(word, d.offset); break;
+    case refusal::above:
+        text = v + " is above the maximum " + limit;
+        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
+        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
+        break;
+    case refusal::below: text = v + " is below the minimum " + limit; break;
+    case refusal::all_ones:
+        text = "all 64 bits set (18446744073709551615) is refused: overflow and \"-1\" give it too";
+        break;
+    case refusal::bad_base: text = "base " + v + " is neither 0 nor 2..36"; break;
+    case refusal::part_above_255:
+        text = nth("part", d.part) + " is " + v + ", above 255";
+        break;
+    case refusal::too_many_parts: text = "more than four parts at " + from(word, d.offset); break;
+    case refusal::not_ipv4:
+        text = "not an IPv4 address (one to four numbers 0..255 joined by \".\")";
+        break;
+    case refusal::not_ipv6:
+        text = "not an IPv6 address (eight groups of 1 to 4 hex digits joined by \":\", "
+               "one \"::\" for a run of zero groups)";
+        break;
+    case refusal::not_decnet:
+        text = "not a DECnet address (AREA.NODE, area 0..63, node 0..1023)";
+        break;
+    case refusal::other_family:
+        text = std::string("an address of family ") + family_name(int(d.value)) +
+               ", where another family was asked for";
+        break;
+    case refusal::keyword_family:
+        text = "\"default\", \"all\" and \"any\" stand for no DECnet address";
+        break;
+    case refusal::length_above:
+        text = "length " + v + " is above the family's maximum " + limit;
+        break;
+    case refusal::netmask_gap:
+        text = "netmask " + dotted(uint32_t(d.value)) + " is not one run of ones from the top";
+        break;
+    case refusal::bad_length:
+        text = "the text after \"/\" is neither a length nor an IPv4 netmask";
+        break;
+    case refusal::unit_unknown:
+        text = "unknown unit " + from(word, d.offset) + "; the units are " +
+               kestova::time_unit_words + " (any case)";
+        break;
+    case refusal::rate_not_positive:
+        text = "the clock rate is " + v + ", not positive: no value with a unit converts";
+        break;
+    case refusal::ticks_above: text = "more ticks than " + limit; break;
+    case refusal::negative_time: text = "a negative time"; break;
+    case refusal::no_room: text = "room for " + limit + " bytes, " + v + " needed"; break;
+    case refusal::not_hex:
+        text = "byte " + std::to_string(d.offset + 1) + " of " + nth("component", d.part) +
+               " is no hex digit";
+        break;
+    }
+    r.refuse(refusal_code(d.why), text);
+}
+
+// The remarks the number readers give, worded with the value read.
+void number_notes(const diag &d, const std::string &value, reading &r) {
+    if (d.notes & kestova::note_saturated)
+        r.note("saturated", "beyond the width's limit: stands for the limit " + value);
+    if (d.notes & kestova::note_sign_wrapped)
+        r.note("sign_wrapped", "the \"-\" wraps the value around: read as " + value);
+    if (d.notes & kestova::note_octal)
+        r.note("octal", "the leading 0 makes it octal: read as " + value);
+}
+
+template <class T>
+std::string decimal_and_hex(T v) {
+    std::string s = std::to_string(v);
+    if constexpr (std::is_unsigned_v<T>) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, " (0x%" PRIx64 ")", static_cast<uint64_t>(v));
+        s += buf;
+    }
+    return s;
+}
 
 // --- integers ---------------------------------------------------------------
 
 template <class T>
-std::string hex_of(T v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%" PRIx64, static_cast<uint64_t>(v));
-    return buf;
-}
-
-template <class T, int (*parse)(T *, const char *, int)>
-void read_integer(const char *word, const read_options &o, reading &r) {
-    T v{};
-    if (parse(&v, word, o.base) != 0) return;
+void integer_result(T v, const diag &d, reading &r) {
     r.ok = true;
     r.fields.set("value", v);
-    r.summary = std::to_string(v);
-    if constexpr (std::is_unsigned_v<T>) r.summary += " (" + hex_of(v) + ")";
+    if constexpr (sizeof(T) == 8) r.fields.set("value_string", std::to_string(v));
+    r.lines.push_back(decimal_and_hex(v));
+    number_notes(d, decimal_and_hex(v), r);
+}
+
+template <class T>
+void read_signed(const char *word, const read_options &o, reading &r) {
+    diag d;
+    int32_t v;
+    if (kestova::noted_signed(&v, word, o.base, std::numeric_limits<T>::min(),
+                              std::numeric_limits<T>::max(), &d) != 0)
+        return refuse_from(d, word, "", o.base, r);
+    integer_result(T(v), d, r);
+}
+
+template <class T>
+void read_unsigned(const char *word, const read_options &o, reading &r) {
+    diag d;
+    uint32_t v;
+    if (kestova::noted_unsigned(&v, word, o.base, std::numeric_limits<T>::max(), &d) != 0)
+        return refuse_from(d, word, "", o.base, r);
+    integer_result(T(v), d, r);
+}
+
+void read_u64(const char *word, const read_options &o, reading &r) {
+    diag d;
+    uint64_t v;
+    if (kestova::noted_u64(&v, word, o.base, &d) != 0) return refuse_from(d, word, "", o.base, r);
+    integer_result(v, d, r);
 }
 
 // --- addresses --------------------------------------------------------------
 
-// The record's fields, and the address printed back by rt_addr_n2a.
-void describe(const net_prefix &p, reading &r) {
-    const auto *bytes = reinterpret_cast<const uint8_t *>(p.data);
-    char buf[64];
-    const char *printed = rt_addr_n2a(p.family, p.byte_len, p.data, buf, sizeof buf);
-    std::string family = family_name(p.family);
-    r.fields.set("family", p.family)
-        .set("family_name", family)
-        .set("byte_len", p.byte_len)
-        .set("bytes", hex_bytes(bytes, p.byte_len))
-        .set("bit_len", p.bit_len)
-        .set("flags", p.flags)
-        .set("length_given", (p.flags & PREFIX_LEN_GIVEN) != 0)
-        .set("prints_as", printed ? json(printed) : json());
-    r.summary = "family " + std::to_string(p.family) + (family.empty() ? "" : " " + family) +
-                ", " + std::to_string(p.byte_len) + " bytes";
-    if (p.byte_len) r.summary += " " + hex_bytes(bytes, p.byte_len);
-    r.summary += ", bit_len " + std::to_string(p.bit_len) +
-                 ((p.flags & PREFIX_LEN_GIVEN) ? " (PREFIX_LEN_GIVEN)" : " (no flags)") +
-                 ", prints as " + (printed ? std::string(printed) : "nothing (refused)");
+// The remarks of an address or prefix reading.
+void address_notes(const diag &d, const char *word, const net_prefix &p, reading &r) {
+    using namespace kestova;
+    if (d.notes & note_keyword) {
+        std::string text = quote(word) + " stands for the all-zero address of the family asked for (" +
+                           (p.family ? family_name(p.family) : "unspec: family 0") + ")";
+        if (p.family == 0) text += ", which has no printed form (\"???\")";
+        r.note("keyword", text);
+    }
+    if (d.notes & (note_octal | note_hex)) {
+        const char *how = d.notes & note_octal ? " has a leading 0 and is read in octal"
+                                               : " has \"0x\" and is read in hex";
+        std::string text = (d.part >= 0 ? nth("part", d.part) : std::string("the length")) + how;
+        if (d.notes & note_octal) text += "; most readers take it as decimal or refuse it";
+        r.note(d.notes & note_octal ? "octal" : "hex", text);
+    }
+    if (d.notes & note_short_ipv4) {
+        std::string text = std::to_string(d.count) + (d.count == 1 ? " part" : " parts") +
+                           " of four: the missing bytes are zeros at the end";
+        // What the C library's reader makes of the same text.
+        std::string address(word);
+        address = address.substr(0, address.find('/'));
+        in_addr aton{};
+        if (inet_aton(address.c_str(), &aton)) {
+            char buf[INET_ADDRSTRLEN];
+            text += std::string("; inet_aton places the last part in the low bytes (") +
+                    inet_ntop(AF_INET, &aton, buf, sizeof buf) + ")";
+        }
+        r.note("short_form", text);
+    }
+    if (d.notes & note_sign_wrapped) r.note("sign_wrapped", "a \"-\" wraps a part around");
+    if (d.notes & note_saturated) r.note("saturated", "a part beyond 32 bits stands for 4294967295");
+    if (d.notes & note_host_bits) {
+        prefix_facts f = facts_of(p);
+        r.note("host_bits", "host bits are set: the network is " + f.network + "/" +
+                                std::to_string(p.bit_len));
+    }
 }
 
 void read_addr(const char *word, const read_options &o, reading &r) {
     net_prefix p;
-    if (get_addr_1(&p, word, o.family) != 0) return;
+    diag d;
+    if (kestova::noted_addr(&p, word, o.family, &d) != 0)
+        return refuse_from(d, word, "an address", 0, r);
     r.ok = true;
-    describe(p, r);
+    describe_address(p, r);
+    address_notes(d, word, p, r);
 }
 
 void read_prefix(const char *word, const read_options &o, reading &r) {
     std::string text(word);  // the reader writes into its text
     net_prefix p;
-    if (get_prefix_1(&p, text.data(), o.family) != 0) return;
+    diag d;
+    if (kestova::noted_prefix(&p, text.data(), o.family, &d) != 0)
+        return refuse_from(d, word, "a prefix", 0, r);
     r.ok = true;
-    describe(p, r);
+    describe_address(p, r);
+    describe_prefix(p, r);
+    address_notes(d, word, p, r);
 }
 
 // get_addr32 ends the process on a bad word; its quiet reading is an IPv4
 // get_addr_1 whose first four bytes are the value.
 void read_addr32(const char *word, const read_options &, reading &r) {
     net_prefix p;
-    if (get_addr_1(&p, word, AF_INET) != 0) return;
+    diag d;
+    if (kestova::noted_addr(&p, word, AF_INET, &d) != 0)
+        return refuse_from(d, word, "an IPv4 address", 0, r);
     r.ok = true;
     const auto *b = reinterpret_cast<const uint8_t *>(p.data);
     uint32_t value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
     char buf[16];
     const char *printed = rt_addr_n2a(AF_INET, 4, p.data, buf, sizeof buf);
     r.fields.set("bytes", hex_bytes(b, 4)).set("value", value).set("prints_as", printed);
-    r.summary = "bytes " + hex_bytes(b, 4) + " (" + hex_of(value) + "), prints as " + printed;
+    r.lines.push_back(std::string("prints as ") + printed + ", bytes " + hex_bytes(b, 4) +
+                      ", value " + decimal_and_hex(value));
+    address_notes(d, word, p, r);
 }
+
+std::string bytes_text(int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 void read_lladdr(const char *word, const read_options &o, reading &r) {
     std::string text(word);  // the reader cuts its text at each ':'
     int size = o.len < 0 ? 32 : o.len;  // the longest hardware address
     std::vector<unsigned char> out(size_t(size) + 1);
-    int n = ll_addr_a2n(out.data(), size, text.data());
-    if (n < 0) return;
+    diag d;
+    int n = kestova::noted_lladdr(out.data(), size, text.data(), &d);
+    if (n < 0) {
+        if (d.why == refusal::part_above_255) d.why = refusal::above, d.limit = 255;
+        // The component alone: the reader ends it at its ':'.
+        std::string component(word);
+        if (d.offset >= 0 && size_t(d.offset) < component.size())
+            component.resize(component.find(':', size_t(d.offset)) == std::string::npos
+                                 ? component.size()
+                                 : component.find(':', size_t(d.offset)));
+        refuse_from(d, component.c_str(), "a link-layer address", 16, r);
+        if (d.part >= 0 && d.why != refusal::no_room)
+            r.reason.text = nth("component", d.part) + ": " + r.reason.text;
+        return;
+    }
     r.ok = true;
     std::vector<char> buf(3 * size_t(n) + 1, '\0');
     const char *printed = ll_addr_n2a(out.data(), n, 1 /* ARPHRD_ETHER */, buf.data(),
                                       int(buf.size()));
     std::string bytes = printed ? printed : "";
     r.fields.set("byte_len", n).set("bytes", bytes);
-    r.summary = std::to_string(n) + " bytes" + (n ? " " + bytes : "");
+    r.lines.push_back(bytes_text(n) + (n ? ": " + bytes : ""));
+    if (d.notes & kestova::note_text_ignored) {
+        std::string rest(word + d.offset);
+        r.note("text_ignored", "the text " + quote(rest.substr(0, rest.find(':'))) + " after " +
+                                   nth("component", d.part) + " is ignored");
+    }
+    if (d.notes & kestova::note_cut)
+        r.note("cut", "room for " + bytes_text(d.count) + ": the components after it are dropped");
+    if (d.notes & (kestova::note_short_ipv4 | kestova::note_octal | kestova::note_hex))
+        address_notes(d, word, net_prefix{}, r);
 }
 
 void read_hex(const char *word, const read_options &o, reading &r) {
@@ -113,29 +329,45 @@ void read_hex(const char *word, const read_options &o, reading &r) {
         for (const char *c = word; *c; ++c) len += *c == ':';
     }
     std::vector<uint8_t> out(size_t(len) + 1);
-    if (hexstring_a2n(word, out.data(), len) == nullptr) return;
+    diag d;
+    if (kestova::noted_hexstring(word, out.data(), len, &d) == nullptr) {
+        refuse_from(d, word, "hex bytes", 16, r);
+        if (d.why == refusal::part_above_255)
+            r.reason.text = nth("component", d.part) + " is above ff (255)";
+        return;
+    }
     r.ok = true;
     std::vector<char> buf(3 * size_t(len) + 1, '\0');
     hexstring_n2a(out.data(), len, buf.data(), int(buf.size()));
     r.fields.set("byte_len", len).set("bytes", buf.data());
-    r.summary = std::to_string(len) + " bytes" + (len ? std::string(" ") + buf.data() : "");
+    r.lines.push_back(bytes_text(len) + (len ? std::string(": ") + buf.data() : ""));
+    if (d.notes & kestova::note_cut)
+        r.note("cut", std::to_string(d.count) + " components, room for " + bytes_text(len) +
+                          ": the rest are dropped");
 }
 
 void read_jiffies(const char *word, const read_options &o, reading &r) {
     unsigned int ticks;
     int raw = -1;
-    if (get_jiffies(&ticks, word, o.base, &raw) != 0) return;
+    diag d;
+    if (kestova::noted_jiffies(&ticks, word, o.base, &raw, &d) != 0)
+        return refuse_from(d, word, "a time value", o.base, r);
     r.ok = true;
-    r.fields.set("ticks", ticks).set("raw", raw == 1).set("hz", __velmarch_hz_internal);
-    r.summary = std::to_string(ticks) + " ticks" +
-                (raw == 1 ? " (a bare number counts ticks)"
-                          : " (a unit was given; clock rate " +
-                                std::to_string(__velmarch_hz_internal) + ")");
+    const int hz = __velmarch_hz_internal;
+    r.fields.set("ticks", ticks).set("raw", raw == 1).set("hz", hz);
+    r.lines.push_back(std::to_string(ticks) + (ticks == 1 ? " tick" : " ticks") +
+                      (raw == 1 ? " (a bare number counts ticks)"
+                                : " (a unit was given; clock rate " + std::to_string(hz) + ")"));
+    number_notes(d, std::to_string(ticks) + " ticks", r);
 }
 
 void read_dnet(const char *word, const read_options &, reading &r) {
     decnet_addr a{};
-    if (dnet_pton(AF_DECnet, word, &a) != 1) return;
+    if (dnet_pton(AF_DECnet, word, &a) != 1) {
+        diag d;
+        d.why = refusal::not_decnet;
+        return refuse_from(d, word, "", 0, r);
+    }
     r.ok = true;
     unsigned v = a.bytes[0] + 256u * a.bytes[1];
     char buf[16];
@@ -144,13 +376,15 @@ void read_dnet(const char *word, const read_options &, reading &r) {
         .set("node", v & 1023)
         .set("bytes", hex_bytes(a.bytes, 2))
         .set("prints_as", printed ? json(printed) : json());
-    r.summary = "area " + std::to_string(v >> 10) + ", node " + std::to_string(v & 1023) +
-                ", bytes " + hex_bytes(a.bytes, 2) + ", prints as " + (printed ? printed : "?");
+    r.lines.push_back(std::string("prints as ") + (printed ? printed : "?") + ", area " +
+                      std::to_string(v >> 10) + ", node " + std::to_string(v & 1023) +
+                      ", bytes " + hex_bytes(a.bytes, 2));
 }
 
 void read_ipx(const char *word, const read_options &, reading &r) {
     ipx_addr a{};
-    if (ipx_pton(AF_IPX, word, &a) != 1) return;
+    if (ipx_pton(AF_IPX, word, &a) != 1)
+        return r.refuse("not_ipx", "not an IPX address (NET.NODE: up to 8 and 12 hex digits)");
     r.ok = true;
     const auto *net = reinterpret_cast<const uint8_t *>(&a.net);
     char buf[32];
@@ -158,111 +392,184 @@ void read_ipx(const char *word, const read_options &, reading &r) {
     r.fields.set("net", hex_bytes(net, 4))
         .set("node", hex_bytes(a.node, 6))
         .set("prints_as", printed ? json(printed) : json());
-    r.summary = "net " + hex_bytes(net, 4) + ", node " + hex_bytes(a.node, 6) +
-                ", prints as " + (printed ? printed : "?");
+    r.lines.push_back(std::string("prints as ") + (printed ? printed : "?") + ", net " +
+                      hex_bytes(net, 4) + ", node " + hex_bytes(a.node, 6));
 }
 
 // --- names ------------------------------------------------------------------
 
-// The number a name reads as, and the name it prints back as.
-void number_and_name(reading &r, long long number, const char *name, const char *buf) {
-    r.ok = true;
-    bool named = name != buf;
-    r.fields.set("number", number).set("name", name).set("named", named);
-    r.summary = std::to_string(number) + ", prints back as " + quote(name) +
-                (named ? "" : " (no name)");
+// The library's facts about a name table: its file and the base of its
+// numbers.  Null for the tables without a database file.
+const kestova::names::database *database_of(const char *kind) {
+    using namespace kestova::names;
+    const struct {
+        const char *kind;
+        const database *db;
+    } tables[] = {{"dsfield", &dsfield_database},
+                  {"realm", &realm_database},
+                  {"scope", &scope_database},
+                  {"rtprot", &route_protocol_database},
+                  {"rttable", &rttable_database}};
+    for (const auto &t : tables)
+        if (std::strcmp(t.kind, kind) == 0) return t.db;
+    return nullptr;
 }
 
-// Id is the number type of the table's number-to-name conversion.
+// The number a name reads as, and the name it prints as.  range: the
+// numbers the table holds names for (0: every number).
+void number_and_name(reading &r, long long number, const std::string &name, bool named,
+                     long long range) {
+    r.ok = true;
+    r.fields.set("number", number).set("name", name).set("named", named);
+    std::string hex;
+    if (number >= 0) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, " (0x%llx)", number);
+        hex = buf;
+    }
+    r.lines.push_back(std::to_string(number) + hex + ", prints as " + quote(name) +
+                      (named ? "" : " (no name)"));
+    if (range > 0 && (number < 0 || number >= range))
+        r.note("unnamed", std::to_string(number) + " is past the table's numbers 0.." +
+                              std::to_string(range - 1) + ": printed as a number");
+}
+
+long long range_of(const kestova::names::database *db) {
+    return db == nullptr || db->routing_tables ? 0 : 256;
+}
+
+// The reason a name table gives for a word it does not know.
+void no_name(const char *kind, const char *word, const char *what, reading &r) {
+    const kestova::names::database *db = database_of(kind);
+    std::string text = quote(word) + " is neither a name of the table nor " + what;
+    if (db != nullptr) {
+        std::string path = std::string(KESTOVA_TOOL_CONFDIR) + "/" + db->file;
+        text += "; the names are the built-in ones and those of " + quote(path);
+        if (access(path.c_str(), R_OK) != 0) text += " (not present)";
+    }
+    r.refuse("no_name", text);
+}
+
+// A word the table read: as one of its names, or as a number (noted when
+// in hex).
+void table_word(const char *kind, const char *word, long long number, const std::string &name,
+                bool named, reading &r) {
+    const kestova::names::database *db = database_of(kind);
+    number_and_name(r, number, name, named, range_of(db));
+    bool as_name = name == word;
+    r.fields.set("read_as", as_name ? "name" : "number");
+    // A word that is no name the table reads as a number in the table's
+    // base, with the library's number reader: its remarks are that reader's.
+    diag d;
+    uint32_t v;
+    if (!as_name && db != nullptr && kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) == 0)
+        number_notes(d, std::to_string(v), r);
+    if (!as_name && db != nullptr && db->base == 16 && std::strncmp(word, "0x", 2) != 0 &&
+        std::strncmp(word, "0X", 2) != 0)
+        r.note("hex_number", "a number of this table is read in hex: " + quote(word) + " is " +
+                                 std::to_string(number));
+}
+
+const char *table_number_what(const char *kind) {
+    const kestova::names::database *db = database_of(kind);
+    if (db == nullptr) return "a number";
+    if (db->routing_tables) return "a number 0..4294967295";
+    return db->base == 16 ? "a hex number 0..ff" : "a number 0..255";
+}
+
+// Kind is the table's kind name; Id the number type of its conversion.
 template <class Id, int (*a2n)(uint32_t *, const char *), const char *(*n2a)(Id, char *, int)>
-void read_table_name(const char *word, const read_options &, reading &r) {
+void read_table_name(const char *kind, const char *word, reading &r) {
     uint32_t id;
-    if (a2n(&id, word) != 0) return;
+    if (a2n(&id, word) != 0) return no_name(kind, word, table_number_what(kind), r);
     char buf[64];
-    number_and_name(r, id, n2a(Id(id), buf, sizeof buf), buf);
+    const char *name = n2a(Id(id), buf, sizeof buf);
+    table_word(kind, word, id, name, name != buf, r);
 }
 
 template <class Id, const char *(*n2a)(Id, char *, int)>
-void name_of_table_number(long long number, reading &r) {
+void name_of_table_number(const char *kind, long long number, reading &r) {
     char buf[64];
-    number_and_name(r, number, n2a(Id(number), buf, sizeof buf), buf);
+    const char *name = n2a(Id(number), buf, sizeof buf);
+    number_and_name(r, number, name, name != buf, range_of(database_of(kind)));
 }
 
 void read_llproto(const char *word, const read_options &, reading &r) {
     uint16_t id;
-    if (ll_proto_a2n(&id, word) != 0) return;
+    if (ll_proto_a2n(&id, word) != 0)
+        return no_name("llproto", word, "a number 0..65535", r);
     char buf[64];
-    number_and_name(r, id, ll_proto_n2a(id, buf, sizeof buf), buf);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%04x", id);
-    r.summary = hex + (" " + r.summary);
+    const char *name = ll_proto_n2a(id, buf, sizeof buf);
+    number_and_name(r, id, name, name != buf, 0);
 }
 
 // inet_proto_n2a copies a name it finds into buf, so whether the number has
-// a name shows only in the text.
+// a name shows only in the text: "ipproto-N" stands for none.
 void ip_protocol(reading &r, long long number) {
     char buf[64];
     const char *name = inet_proto_n2a(int(number), buf, sizeof buf);
-    r.ok = true;
-    r.fields.set("number", number).set("name", name);
-    r.summary = std::to_string(number) + ", prints back as " + quote(name);
+    number_and_name(r, number, name, "ipproto-" + std::to_string(number) != name, 0);
 }
 
 void read_ipproto(const char *word, const read_options &, reading &r) {
     int n = inet_proto_a2n(word);
-    if (n >= 0) ip_protocol(r, n);
+    if (n < 0) return no_name("ipproto", word, "a decimal number 0..255", r);
+    ip_protocol(r, n);
 }
 
 void name_of_ipproto(long long number, reading &r) { ip_protocol(r, number); }
 
+#define TABLE_WORD(kind, Id, a2n, n2a)                                         \
+    [](const char *word, const read_options &, reading &r) {                  \
+        read_table_name<Id, a2n, n2a>(kind, word, r);                         \
+    }
+#define TABLE_NUMBER(kind, Id, n2a) \
+    [](long long number, reading &r) { name_of_table_number<Id, n2a>(kind, number, r); }
+
 // --- the tables -------------------------------------------------------------
 
 const std::vector<word_kind> all_word_kinds = {
-    {"integer", "a signed 32-bit number", takes_base, read_integer<int, get_integer>},
-    {"unsigned", "an unsigned 32-bit number", takes_base, read_integer<unsigned, get_unsigned>},
-    {"u64", "an unsigned 64-bit number (but not 18446744073709551615)", takes_base,
-     read_integer<uint64_t, get_u64>},
-    {"u32", "an unsigned 32-bit number", takes_base, read_integer<uint32_t, get_u32>},
-    {"u16", "an unsigned 16-bit number (0..65535)", takes_base,
-     read_integer<uint16_t, get_u16>},
-    {"u8", "an unsigned 8-bit number (0..255)", takes_base, read_integer<uint8_t, get_u8>},
-    {"s16", "a signed 16-bit number (-32768..32767)", takes_base,
-     read_integer<int16_t, get_s16>},
-    {"s8", "a signed 8-bit number (-128..127)", takes_base, read_integer<int8_t, get_s8>},
+    {"integer", "a signed 32-bit number", takes_base, read_signed<int32_t>},
+    {"unsigned", "an unsigned 32-bit number", takes_base, read_unsigned<uint32_t>},
+    {"u64", "an unsigned 64-bit number (but not 18446744073709551615)", takes_base, read_u64},
+    {"u32", "an unsigned 32-bit number", takes_base, read_unsigned<uint32_t>},
+    {"u16", "an unsigned 16-bit number (0..65535)", takes_base, read_unsigned<uint16_t>},
+    {"u8", "an unsigned 8-bit number (0..255)", takes_base, read_unsigned<uint8_t>},
+    {"s16", "a signed 16-bit number (-32768..32767)", takes_base, read_signed<int16_t>},
+    {"s8", "a signed 8-bit number (-128..127)", takes_base, read_signed<int8_t>},
     {"addr", "an address (IPv4, IPv6, DECnet, \"default\", \"all\", \"any\")", takes_family,
      read_addr},
     {"prefix", "a prefix (an address with an optional /LENGTH or /NETMASK)", takes_family,
      read_prefix},
     {"addr32", "an IPv4 address", 0, read_addr32},
-    {"lladdr", "a link-layer address (hex bytes joined by ':', or dotted IPv4)",
-     takes_len | refusal_from_library, read_lladdr},
+    {"lladdr", "a link-layer address (hex bytes joined by ':', or dotted IPv4)", takes_len,
+     read_lladdr},
     {"hex", "a string of hex bytes joined by ':'", takes_len, read_hex},
     {"jiffies", "a time value (a number with an optional unit)", takes_base, read_jiffies},
     {"dnet", "a DECnet address (AREA.NODE)", 0, read_dnet},
     {"ipx", "an IPX address (NET.NODE in hex)", 0, read_ipx},
     {"rttable", "a routing table name or number", 0,
-     read_table_name<uint32_t, rtnl_rttable_a2n, rtnl_rttable_n2a>},
+     TABLE_WORD("rttable", uint32_t, rtnl_rttable_a2n, rtnl_rttable_n2a)},
     {"rtprot", "a route protocol name or number (0..255)", 0,
-     read_table_name<int, rtnl_rtprot_a2n, rtnl_rtprot_n2a>},
+     TABLE_WORD("rtprot", int, rtnl_rtprot_a2n, rtnl_rtprot_n2a)},
     {"scope", "a route scope name or number (0..255)", 0,
-     read_table_name<int, rtnl_rtscope_a2n, rtnl_rtscope_n2a>},
+     TABLE_WORD("scope", int, rtnl_rtscope_a2n, rtnl_rtscope_n2a)},
     {"realm", "a realm name or number (0..255)", 0,
-     read_table_name<int, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a>},
+     TABLE_WORD("realm", int, rtnl_rtrealm_a2n, rtnl_rtrealm_n2a)},
     {"dsfield", "a DS field name or hex number (0..ff)", 0,
-     read_table_name<int, rtnl_dsfield_a2n, rtnl_dsfield_n2a>},
+     TABLE_WORD("dsfield", int, rtnl_dsfield_a2n, rtnl_dsfield_n2a)},
     {"llproto", "a link-layer protocol name or number (0..65535)", 0, read_llproto},
     {"ipproto", "an IP protocol name or decimal number (0..255)", 0, read_ipproto},
 };
 
 const std::vector<number_kind> all_number_kinds = {
-    {"rttable", "a routing table number", true,
-     name_of_table_number<uint32_t, rtnl_rttable_n2a>},
-    {"rtprot", "a route protocol number", false, name_of_table_number<int, rtnl_rtprot_n2a>},
-    {"scope", "a route scope number", false, name_of_table_number<int, rtnl_rtscope_n2a>},
-    {"realm", "a realm number", false, name_of_table_number<int, rtnl_rtrealm_n2a>},
-    {"dsfield", "a DS field number", false, name_of_table_number<int, rtnl_dsfield_n2a>},
-    {"lltype", "a link-layer hardware type number", false, name_of_table_number<int, ll_type_n2a>},
-    {"llproto", "a link-layer protocol number", false, name_of_table_number<int, ll_proto_n2a>},
+    {"rttable", "a routing table number", true, TABLE_NUMBER("rttable", uint32_t, rtnl_rttable_n2a)},
+    {"rtprot", "a route protocol number", false, TABLE_NUMBER("rtprot", int, rtnl_rtprot_n2a)},
+    {"scope", "a route scope number", false, TABLE_NUMBER("scope", int, rtnl_rtscope_n2a)},
+    {"realm", "a realm number", false, TABLE_NUMBER("realm", int, rtnl_rtrealm_n2a)},
+    {"dsfield", "a DS field number", false, TABLE_NUMBER("dsfield", int, rtnl_dsfield_n2a)},
+    {"lltype", "a link-layer hardware type number", false, TABLE_NUMBER("lltype", int, ll_type_n2a)},
+    {"llproto", "a link-layer protocol number", false, TABLE_NUMBER("llproto", int, ll_proto_n2a)},
     {"ipproto", "an IP protocol number", false, name_of_ipproto},
 };
 
@@ -286,43 +593,36 @@ const number_kind *find_number_kind(const std::string &name) {
 reading read_word(const word_kind &kind, const char *word, const read_options &o) {
     reading r;
     r.diagnostic = capture_stderr([&] { kind.read(word, o, r); });
-    if (!r.ok && r.reason.empty()) {
-        if ((kind.options & refusal_from_library) && !r.diagnostic.empty()) {
-            r.reason = r.diagnostic;
-            while (!r.reason.empty() && r.reason.back() == '\n') r.reason.pop_back();
-            r.diagnostic.clear();
-        } else {
-            r.reason = std::string("not ") + kind.what;
-            if (kind.options & takes_base) r.reason += " in base " + std::to_string(o.base);
-        }
-    }
+    if (!r.ok && r.reason.text.empty()) r.refuse("refused", std::string("not ") + kind.what);
     return r;
 }
 
 reading name_number(const number_kind &kind, const char *word) {
     reading r;
     long long number;
+    diag d;
     if (kind.unsigned32) {
         uint32_t v;
-        if (get_u32(&v, word, 0) != 0) {
-            r.reason = "not an unsigned 32-bit number";
+        if (kestova::noted_unsigned(&v, word, 0, UINT32_MAX, &d) != 0) {
+            refuse_from(d, word, "", 0, r);
             return r;
         }
         number = v;
     } else {
-        int v;
-        if (get_integer(&v, word, 0) != 0) {
-            r.reason = "not a signed 32-bit number";
+        int32_t v;
+        if (kestova::noted_signed(&v, word, 0, INT32_MIN, INT32_MAX, &d) != 0) {
+            refuse_from(d, word, "", 0, r);
             return r;
         }
         number = v;
     }
     r.diagnostic = capture_stderr([&] { kind.name_of(number, r); });
+    number_notes(d, std::to_string(number), r);
     return r;
 }
 
 void print_refusal(const char *kind, const char *word, const reading &r) {
-    print_error(std::string(kind) + ": " + quote(word) + " refused: " + r.reason);
+    print_error(std::string(kind) + ": " + quote(word) + " refused: " + r.reason.text);
 }
 
 }  // namespace kestova_tool

@@ -1,6 +1,7 @@
 // The word kinds of "parse" and "route" and the number kinds of "name":
-// each calls one of the library's quiet readers or number-to-name
-// conversions and records what it made of the word.
+// each calls one of the library's readers or number-to-name conversions
+// (the noted variants where the library has one) and records what it made
+// of the word, its remarks and, for a refusal, its reason.
 #pragma once
 
 #include "json.h"
@@ -23,13 +24,29 @@ struct read_options {
     int len = -1;    // -1: the kind's own default
 };
 
+// A remark on an accepted word, or the reason for a refusal: a stable code
+// for scripts and a text for people.
+struct remark {
+    std::string code;
+    std::string text;
+};
+
 // What the library made of one word.
 struct reading {
     bool ok = false;
-    std::string summary;     // one line for people
-    std::string reason;      // why the word was refused (empty: the kind's own)
-    std::string diagnostic;  // what the library wrote on standard error
+    std::vector<std::string> lines;  // for people: the result, then details
+    std::vector<remark> notes;       // remarks on an accepted word
+    remark reason;                   // why the word was refused
+    std::string diagnostic;          // what the library wrote on standard error
     json fields = json::object();
+
+    void note(std::string code, std::string text) {
+        notes.push_back({std::move(code), std::move(text)});
+    }
+    void refuse(std::string code, std::string text) {
+        ok = false;
+        reason = {std::move(code), std::move(text)};
+    }
 };
 
 struct word_kind {
@@ -52,8 +69,7 @@ const std::vector<number_kind> &number_kinds();
 const word_kind *find_word_kind(const std::string &name);
 const number_kind *find_number_kind(const std::string &name);
 
-// Runs the reader of kind on word and fills r.reason when the word is
-// refused and the reader gave no reason of its own.
+// Runs the reader of kind on word.
 reading read_word(const word_kind &kind, const char *word, const read_options &o);
 
 // Reads word as the number of kind (base 0) and converts it to its name.

@@ -6,15 +6,43 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kestova_tool {
+
+bool json_output = false;
 
 const char *arguments::value(std::string_view name) const {
     const char *found = nullptr;
     for (const auto &[key, val] : options)
         if (key == name) found = val.c_str();  // the last one given counts
     return found;
+}
+
+std::vector<std::string> input_lines() {
+    std::vector<std::string> out;
+    char *line = nullptr;
+    size_t size = 0;
+    ssize_t n;
+    while ((n = getline(&line, &size, stdin)) >= 0) {
+        if (n > 0 && line[n - 1] == '\n') --n;
+        out.emplace_back(line, size_t(n));
+    }
+    std::free(line);
+    return out;
+}
+
+std::vector<std::string> arguments::expand(size_t first) const {
+    std::vector<std::string> out;
+    for (size_t i = first; i < words.size(); ++i) {
+        if (i < literal_from && std::strcmp(words[i], "-") == 0) {
+            for (auto &line : input_lines()) out.push_back(std::move(line));
+        } else {
+            out.emplace_back(words[i]);
+        }
+    }
+    return out;
 }
 
 bool read_arguments(const char *command, int argc, char **argv,
@@ -29,6 +57,7 @@ bool read_arguments(const char *command, int argc, char **argv,
         std::string_view arg(a);
         if (arg == "--") {
             options_end = true;
+            out.literal_from = out.words.size();
         } else if (arg == "--json") {
             out.json = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -63,8 +92,44 @@ void print_error(const std::string &message) {
     std::fprintf(stderr, "kestova: %s\n", message.c_str());
 }
 
+json error_object(const std::string &code, const std::string &text) {
+    json e = json::object();
+    e.set("code", code).set("text", text);
+    return e;
+}
+
+namespace {
+
+void error_document(const char *command, const std::string &code, const std::string &message) {
+    json doc = json::object();
+    doc.set("command", command ? json(command) : json())
+        .set("ok", false)
+        .set("error", error_object(code, message));
+    std::printf("%s\n", doc.dump().c_str());
+}
+
+}  // namespace
+
+int input_error(const char *command, const char *code, const std::string &message, int status) {
+    print_error(std::string(command) + ": " + message);
+    if (json_output) error_document(command, code, message);
+    return status;
+}
+
+int print_help(const char *command, const std::string &text) {
+    if (json_output) {
+        json doc = json::object();
+        doc.set("command", command ? json(command) : json()).set("ok", true).set("help", text);
+        std::printf("%s\n", doc.dump().c_str());
+    } else {
+        std::fputs(text.c_str(), stdout);
+    }
+    return status_ok;
+}
+
 int usage_error(const char *command, const std::string &message) {
     print_error(message);
+    if (json_output) error_document(command, "usage", message);
     if (command != nullptr)
         std::fprintf(stderr, "Try \"kestova %s --help\".\n", command);
     else
@@ -158,9 +223,12 @@ bool option_number(const char *command, const char *option, const char *text, in
                    int high, int &out) {
     int v;
     if (get_integer(&v, text, 10) != 0 || v < low || v > high) {
-        usage_error(command, std::string("option ") + option + " takes a number " +
-                                 std::to_string(low) + ".." + std::to_string(high) +
-                                 ", not " + quote(text));
+        const std::string range = low == INT32_MIN && high == INT32_MAX
+                                      ? "a whole number"
+                                      : "a number " + std::to_string(low) + ".." +
+                                            std::to_string(high);
+        usage_error(command, std::string("option ") + option + " takes " + range + ", not " +
+                                 quote(text));
         return false;
     }
     out = v;

@@ -2,6 +2,8 @@
 // quoting, and catching what the library writes on standard error.
 #pragma once
 
+#include "json.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -19,16 +21,28 @@ enum status : int {
     status_usage = 2,    // the command line of kestova itself is wrong
 };
 
+// Whether "--json" stands on the command line (before any "--"): every
+// output, usage errors included, is then one JSON document on stdout.
+extern bool json_output;
+
 // The arguments of one subcommand, split into options and words.
 struct arguments {
     bool json = false;
     bool help = false;
     std::vector<const char *> words;
+    size_t literal_from = SIZE_MAX;  // words from here on came after "--"
     std::vector<std::pair<std::string, std::string>> options;  // --name VALUE
 
     // The value of option name ("--base"), or null when not given.
     const char *value(std::string_view name) const;
+
+    // words[first..], each lone "-" before "--" replaced by the lines of
+    // standard input (one word per line, only the newline taken off).
+    std::vector<std::string> expand(size_t first) const;
 };
+
+// The lines of standard input, each without its newline.
+std::vector<std::string> input_lines();
 
 // Reads argv[0..argc): "--json", "--help"/"-h", the options listed in
 // with_value ("--name VALUE" or "--name=VALUE"), and "--", after which
@@ -41,7 +55,16 @@ bool read_arguments(const char *command, int argc, char **argv,
 // "kestova: MESSAGE\n" on standard error.
 void print_error(const std::string &message);
 // A usage error: the message, then where help is; returns status_usage.
+// With --json, also the document {"command", "ok": false, "error": {code,
+// text}} on standard output.
 int usage_error(const char *command, const std::string &message);
+// An input that cannot be read: the message on standard error and, with
+// --json, the document as for a usage error; returns status.
+int input_error(const char *command, const char *code, const std::string &message, int status);
+// Help text: as it stands, or with --json as {"command", "ok": true, "help"}.
+int print_help(const char *command, const std::string &text);
+// The error object of a JSON document.
+json error_object(const std::string &code, const std::string &text);
 // "a, b, c" of the given words.
 std::string join(const std::vector<std::string> &words, const char *separator = ", ");
 
