@@ -2,6 +2,7 @@
 // remembered answer per direction.
 #include <kestova.h>
 
+#include "internal/diag.h"
 #include "names/internal.h"
 
 #include <cstring>
@@ -34,8 +35,9 @@ int inet_proto_a2n(const char *name) noexcept {
     // answered here, although the numeric form below would refuse it.
     if (a2n_cache.proto >= 0 && strcmp(a2n_cache.name, name) == 0) return a2n_cache.proto;
     if (name[0] >= '0' && name[0] <= '9') {
-        uint8_t v;
-        return get_u8(&v, name, 10) == 0 ? v : -1;
+        // get_u8 in base 10.
+        uint32_t v;
+        return kestova::noted_unsigned(&v, name, 10, UINT8_MAX, nullptr) == 0 ? int(v) : -1;
     }
     const protoent *pe = getprotobyname(name);
     if (pe == nullptr) return -1;
