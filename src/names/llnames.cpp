@@ -2,10 +2,10 @@
 #include <kestova.h>
 
 #include "internal/diag.h"
+#include "internal/digits.h"
 #include "names/internal.h"
 
 #include <iterator>
-#include <strings.h>
 
 namespace {
 
@@ -157,7 +157,7 @@ const char *ll_proto_n2a(int id, char *buf, int len) noexcept {
 
 int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
     for (const auto &r : link_protocol_names)
-        if (strcasecmp(r.name, name) == 0) {
+        if (kestova::ascii_case_equal(r.name, name)) {
             *id = uint16_t(r.id);
             return 0;
         }
