@@ -9,8 +9,18 @@
 namespace {
 
 // Everything from the first '#' on is a comment, the newline included.
-void cut_comment(char *text) noexcept {
-    if (char *hash = strchr(text, '#')) *hash = '\0';
+// Returns the length of what is left: one pass finds the '#' or the end.
+size_t cut_comment(char *text) noexcept {
+    char *end = strchrnul(text, '#');
+    *end = '\0';
+    return size_t(end - text);
+}
+
+// A physical line has its one newline as its last byte, and a comment cut
+// takes the newline away, so the backslash-newline pair that continues a
+// line can only stand at the end of the text.
+bool continues(const char *text, size_t len) noexcept {
+    return len >= 2 && text[len - 1] == '\n' && text[len - 2] == '\\';
 }
 
 // The out-of-memory outcome: the caller's block is released and the line
@@ -34,16 +44,13 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
     ssize_t result = getline(line, size, stream);
     if (result < 0) return result;
     ++cmdlineno;
-    cut_comment(*line);
+    size_t len = cut_comment(*line);
 
-    // Only the last physical line of the text so far can hold the
-    // backslash-newline pair, so each search starts where the previous
-    // join was made (one byte earlier: a backslash left at the join may
-    // pair with the newline of the appended line).
-    size_t from = 0;
-    for (char *cont; (cont = strstr(*line + from, "\\\n")) != nullptr;) {
-        size_t kept = size_t(cont - *line);
-        *cont = '\0';
+    // Each join appends one physical line, so only the end of the joined
+    // text can hold the next pair.
+    while (continues(*line, len)) {
+        const size_t kept = len - 2;
+        (*line)[kept] = '\0';
 
         char *next = nullptr;
         size_t next_size = 0;
@@ -62,9 +69,8 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
             return got;
         }
         ++cmdlineno;
-        cut_comment(next);
+        const size_t added = cut_comment(next);
 
-        size_t added = strlen(next);
         size_t joined = kept + added + 1;
         auto grown = static_cast<char *>(realloc(*line, joined));
         if (grown == nullptr) return out_of_memory(line, size, next);
@@ -74,7 +80,7 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
         free(next);
 
         result = result - 2 + got;
-        from = kept > 0 ? kept - 1 : 0;
+        len = kept + added;
     }
     return result;
 }

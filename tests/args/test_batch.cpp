@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,89 @@ struct args_row {
     int max_words;
     std::vector<std::string> words;
 };
+
+// The reading of a logical line by its steps: getline, strchr for the
+// comment, strstr for the backslash-newline pair, each joined line read
+// with getline into a buffer of its own.
+logical steps_model(FILE *f, int *lines, bool *cut_short) {
+    char *line = nullptr;
+    size_t size = 0;
+    *lines = 0;
+    *cut_short = false;
+    ssize_t result = getline(&line, &size, f);
+    if (result < 0) {
+        free(line);
+        return {result, "", 0};
+    }
+    ++*lines;
+    if (char *h = strchr(line, '#')) *h = '\0';
+    for (char *c; (c = strstr(line, "\\\n")) != nullptr;) {
+        *c = '\0';
+        char *next = nullptr;
+        size_t next_size = 0;
+        const ssize_t got = getline(&next, &next_size, f);
+        if (got < 0) {  // end of input after the pair: the text so far
+            free(next);
+            result -= 2;
+            *cut_short = true;
+            break;
+        }
+        ++*lines;
+        if (char *h = strchr(next, '#')) *h = '\0';
+        std::string joined = std::string(line) + next;
+        free(next);
+        free(line);
+        line = strdup(joined.c_str());
+        result = result - 2 + got;
+    }
+    logical out{result, line, *lines};
+    free(line);
+    return out;
+}
+
+// Streams of the bytes that matter (comment marks, backslashes, newlines,
+// carriage returns, NULs, blanks), read line by line with getcmdline and
+// by the steps: the same results, texts, counts of physical lines, and
+// after a join a buffer of exactly the text's size.
+TEST(Getcmdline, AgreesWithTheStepsOnGeneratedStreams) {
+    static const char bytes[] = {'a', 'b', ' ', '#', '\\', '\\', '\n', '\n', '\r', '\0', '\t'};
+    std::mt19937 r(14);
+    long joins = 0, comments = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string input;
+        const int len = 1 + int(r() % 40);
+        for (int i = 0; i < len; ++i) input += bytes[r() % sizeof bytes];
+        FILE *mine = fmemopen(input.data(), input.size(), "r");
+        FILE *model = fmemopen(input.data(), input.size(), "r");
+        ASSERT_TRUE(mine != nullptr && model != nullptr);
+        char *line = nullptr;
+        size_t size = 0;
+        for (;;) {
+            int lines;
+            bool cut_short;
+            const logical want = steps_model(model, &lines, &cut_short);
+            const int before = cmdlineno;
+            const ssize_t got = getcmdline(&line, &size, mine);
+            ASSERT_EQ(got < 0, want.result < 0) << testing::PrintToString(input);
+            if (got < 0) break;
+            ASSERT_EQ(got, want.result) << testing::PrintToString(input);
+            ASSERT_EQ(std::string(line), want.text) << testing::PrintToString(input);
+            ASSERT_EQ(cmdlineno - before, want.lines) << testing::PrintToString(input);
+            // (At the end of input after a pair the buffer is the last
+            // join's.)
+            if (want.lines > 1 && !cut_short) {
+                ASSERT_EQ(size, strlen(line) + 1) << testing::PrintToString(input);
+                ++joins;
+            }
+            comments += want.text.size() < size_t(want.result) && want.lines == 1;
+        }
+        free(line);
+        fclose(mine);
+        fclose(model);
+    }
+    EXPECT_GT(joins, 2000);
+    EXPECT_GT(comments, 2000);
+}
 
 TEST(Makeargs, Table) {
     const args_row rows[] = {
