@@ -12,6 +12,10 @@
  *    the process; they never return.
  *  - Numbers behave as on a 32-bit Linux target on every host: "unsigned
  *    32-bit" conversions saturate at 4294967295 even where long is 64 bits.
+ *  - Readers use the C locale's rules in every locale: the decimal point
+ *    is ".", case is folded for ASCII letters only, white space is the C
+ *    locale's, whatever setlocale the caller has made.
+ *  - Every file the library opens is opened close-on-exec.
  *  - State (name tables, caches, cmdlineno, the clock rates) is process-wide
  *    and unsynchronised: use those functions from one thread.
  */
@@ -206,12 +210,13 @@ KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
  * Time values
  * ------------------------------------------------------------------------ */
 
-/* get_jiffies: a number (strtod when the word holds '.', then refused when
- * negative; else unsigned 32-bit in base, "-5" being 4294967291) directly
- * followed by an optional unit word (s/sec/secs, ms/msec/msecs,
- * us/usec/usecs, ns/nsec/nsecs, j/hz/jiffies, any case) into whole clock
- * ticks, rounded up.  Seconds are value * rate, the others value * (rate /
- * 1000.0) and so on, in double precision.  *raw is set to 1 for a bare
+/* get_jiffies: a number (strtod in the C locale when the word holds '.',
+ * then refused when negative; else unsigned 32-bit in base, "-5" being
+ * 4294967291) directly followed by an optional unit word (s/sec/secs,
+ * ms/msec/msecs, us/usec/usecs, ns/nsec/nsecs, j/hz/jiffies, ASCII case
+ * ignored) into whole clock ticks, rounded up.  Seconds are value * rate,
+ * the others value * (rate / 1000.0) and so on, each operation rounded to
+ * double as on the 32-bit target, on every host.  *raw is set to 1 for a bare
  * number, 0 when a unit word follows (also when it is no unit word); it is
  * not written when the word holds no number or a negative decimal one.
  * Looks the rate up (__get_hz) when __velmarch_hz_internal is 0 and stores

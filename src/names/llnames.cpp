@@ -1,10 +1,10 @@
 // The fixed link-layer tables: hardware types and protocol numbers.
 #include <kestova.h>
 
+#include "internal/digits.h"
 #include "names/internal.h"
 
 #include <iterator>
-#include <strings.h>
 
 namespace {
 
@@ -156,7 +156,7 @@ const char *ll_proto_n2a(int id, char *buf, int len) noexcept {
 
 int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
     for (const auto &r : link_protocol_names)
-        if (strcasecmp(r.name, name) == 0) {
+        if (kestova::ascii_case_equal(r.name, name)) {
             *id = uint16_t(r.id);
             return 0;
         }

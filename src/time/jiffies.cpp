@@ -2,15 +2,50 @@
 #include <kestova.h>
 
 #include "internal/diag.h"
+#include "internal/digits.h"
 #include "internal/scan.h"
 #include "time/hz.h"
 
+#include <atomic>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 #include <sys/time.h>
 
+// The tick count depends on the last bit of each product, so every
+// operation below must round to double, as on the 32-bit target.  x87
+// arithmetic (32-bit x86 without -mfpmath=sse, which the build adds there)
+// keeps wider intermediates and rounds twice; fast-math may reorder or
+// replace the division.  Either gives other counts for some words.  (The
+// build also turns off fused multiply-add, which would round once where
+// the target rounds twice.)
+#if FLT_EVAL_METHOD != 0
+#error "time values need double arithmetic that rounds each operation: build with -msse2 -mfpmath=sse on 32-bit x86"
+#endif
+#ifdef __FAST_MATH__
+#error "time values need IEEE double arithmetic: do not build with -ffast-math"
+#endif
+
 namespace {
+
+// The C locale, whose decimal point is "." whatever the caller's locale.
+// Made by the first decimal word and published once; a thread that loses
+// the race frees its copy.  Null only when the C library cannot make one.
+constinit std::atomic<locale_t> c_locale_object{nullptr};
+
+locale_t c_locale() noexcept {
+    locale_t c = c_locale_object.load(std::memory_order_acquire);
+    if (c != nullptr) return c;
+    locale_t made = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (made == nullptr) return nullptr;
+    if (c_locale_object.compare_exchange_strong(c, made, std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+        return made;
+    freelocale(made);
+    return c;
+}
 
 enum class unit { none, sec, msec, usec, nsec, tick };
 
@@ -26,9 +61,7 @@ constexpr unit unit_of(const char *word) noexcept {
     uint64_t k = 0;
     for (int n = 0; word[n] != '\0'; ++n) {
         if (n == 7) return unit::none;  // longer than any unit word
-        unsigned c = static_cast<unsigned char>(word[n]);
-        if (c - 'A' < 26u) c += 'a' - 'A';
-        k = k << 8 | c;
+        k = k << 8 | kestova::ascii_lower(static_cast<unsigned char>(word[n]));
     }
     switch (k) {
     case key("s"): case key("sec"): case key("secs"): return unit::sec;
@@ -75,8 +108,12 @@ static_assert(all_units_known(kestova::time_unit_words));
     double t;
     const char *end;
     if (strchr(text, '.') != nullptr) {
+        // Read as strtod reads it in the C locale, in every locale.  Without
+        // a C locale object the word cannot be read by these rules.
+        locale_t c = c_locale();
+        if (c == nullptr) return -1;
         char *e;
-        t = strtod(text, &e);
+        t = strtod_l(text, &e, c);
         end = e;
         if (t < 0.0) return refuse(d, refusal::negative_time), -1;
     } else {

@@ -36,6 +36,9 @@ while read -r type name; do
   case $name in
     _ZN7kestova*) continue ;;
     _Z*) case $type in [WVu]) continue ;; esac ;;
+    # 32-bit x86 position-independent code: the compiler's helpers that
+    # load the program counter, hidden and merged across objects.
+    __x86.get_pc_thunk.*) continue ;;
   esac
   grep -qx "$name" "$tmp/listed" && continue
   echo "defined outside the library's namespace and the version script: $type $name"
