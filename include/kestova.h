@@ -16,8 +16,21 @@
  *    is ".", case is folded for ASCII letters only, white space is the C
  *    locale's, whatever setlocale the caller has made.
  *  - Every file the library opens is opened close-on-exec.
- *  - State (name tables, caches, cmdlineno, the clock rates) is process-wide
- *    and unsynchronised: use those functions from one thread.
+ *  - Threads: every function may be called from several threads at once
+ *    and gives the answers one thread gets, unless its "Attributes:" line
+ *    says otherwise.  Those lines use the terms of attributes(7); a line in
+ *    a section's banner applies to every declaration of the section, a
+ *    line in a declaration's own comment to that declaration alone.  Each
+ *    name database file is read once per process, also when threads make
+ *    their first conversions together: the others wait for that load and
+ *    then answer from the whole table.  The exported variables are plain
+ *    ints that the library reads and fills with 32-bit atomic accesses; a
+ *    tool that writes one while its threads use the library orders that
+ *    itself.
+ *  - Files: the name database files and the psched file are read only
+ *    when they are regular files (after symbolic links); a FIFO, a device,
+ *    a directory or a socket in their place counts as a file that cannot
+ *    be opened, and the open never waits for a FIFO's writer.
  */
 #ifndef KESTOVA_H
 #define KESTOVA_H
@@ -91,6 +104,7 @@ typedef struct ipx_addr {
  * Diagnostics and keyword matching
  * Each reporter writes its one line to standard error and calls exit(-1)
  * (status 255 to a parent).
+ * Attributes: MT-Unsafe race:exit
  * ------------------------------------------------------------------------ */
 
 /* "Command line is not complete. Try option \"help\"\n" */
@@ -108,7 +122,8 @@ KESTOVA_NORETURN KESTOVA_API void missarg(const char *keyword) KESTOVA_NOEXCEPT;
 /* 0 when word is a leading part of keyword (case-sensitive; the empty
  * word matches every keyword); -1 when word is longer than keyword;
  * otherwise the sign of (keyword byte - word byte) at the first
- * difference. */
+ * difference.
+ * Attributes: MT-Safe */
 KESTOVA_API int matches(const char *word, const char *keyword) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -119,6 +134,7 @@ KESTOVA_API int matches(const char *word, const char *keyword) KESTOVA_NOEXCEPT;
  * ("-1" is 4294967295 for the unsigned ones).  Return 0 and write *out, or
  * -1 with *out untouched (null or empty text, trailing bytes, out of
  * range, or a base outside 0 and 2..36).
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* Any value; beyond the signed 32-bit range stores 2147483647 or
@@ -142,6 +158,7 @@ KESTOVA_API int get_s8(int8_t *out, const char *text, int base) KESTOVA_NOEXCEPT
 
 /* ------------------------------------------------------------------------
  * Hex strings
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* hexstring_a2n: colon-separated hex bytes ("aa:b::0c") into out_len
@@ -162,7 +179,8 @@ KESTOVA_API char *hexstring_n2a(const uint8_t *in_bytes, int in_len, char *out, 
  * Batch input
  * ------------------------------------------------------------------------ */
 
-/* Physical lines read by getcmdline so far; callers may reset it. */
+/* Physical lines read by getcmdline so far; callers may reset it.  The
+ * count stops at INT_MAX (2147483647) instead of overflowing. */
 extern KESTOVA_API int cmdlineno;
 
 /* getcmdline: one logical line into *line, on the getline contract: a
@@ -177,13 +195,15 @@ extern KESTOVA_API int cmdlineno;
  * Returns a negative value and writes nothing to stderr when the first
  * read fails (end of input, read error).  When memory runs out while
  * joining: "Out of memory\n" on stderr, the block is freed, *line NULL,
- * *size 0, returns -1. */
+ * *size 0, returns -1.
+ * Attributes: MT-Unsafe race:cmdlineno */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
 /* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
  * strtok sequence of the caller) into at most max_words - 1 words followed
  * by NULL; returns their count.  A line with more words prints "Too many
  * arguments to command\n" and calls exit(1).  With max_words below 1 no
- * slot is written. */
+ * slot is written (and any word ends the process).
+ * Attributes: MT-Unsafe race:strtok */
 KESTOVA_API int makeargs(char *line, char *words[], int max_words) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -200,10 +220,14 @@ extern KESTOVA_API int __velmarch_user_hz_internal;
  * 32-bit long, negative values passed on, 0 giving 100), else from the
  * psched file ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or
  * /proc/net/psched, a path cut to 1022 bytes), else 100.  A source that is
- * there but unusable gives 100 without a look at the next one.  Never 0;
- * looked up anew on every call; leaves errno alone on the "HZ" path. */
+ * there but unusable gives 100 without a look at the next one; a psched
+ * path that is not a regular file (a FIFO, a device) is one that cannot be
+ * opened.  Never 0; looked up anew on every call; leaves errno alone on
+ * the "HZ" path.
+ * Attributes: MT-Safe env */
 KESTOVA_API int __get_hz(void) KESTOVA_NOEXCEPT;
-/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails). */
+/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails).
+ * Attributes: MT-Safe */
 KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -220,20 +244,24 @@ KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
  * number, 0 when a unit word follows (also when it is no unit word); it is
  * not written when the word holds no number or a negative decimal one.
  * Looks the rate up (__get_hz) when __velmarch_hz_internal is 0 and stores
- * it there; otherwise does no I/O and allocates nothing.
+ * it there unless another thread stored a rate first (then converts with
+ * that one); otherwise does no I/O and allocates nothing.
  * Returns 0 and writes *out, or -1 when the word holds no number, the unit
  * word is unknown, or the tick count is not in 0..4294967295: a value above
  * it (infinity included) and the negative value of a negative rate are
- * refused, not cut. */
+ * refused, not cut.
+ * Attributes: MT-Safe env */
 KESTOVA_API int get_jiffies(unsigned int *out, const char *text, int base, int *raw) KESTOVA_NOEXCEPT;
 /* print_timestamp: "Timestamp: <asctime text> <usec> usec\n" for the
  * current local time, the newline of asctime's static buffer removed in
  * that buffer.  An unreadable clock gives the epoch and 0 usec; a time the
- * C library cannot format gives an empty date.  Returns 0. */
+ * C library cannot format gives an empty date.  Returns 0.
+ * Attributes: MT-Unsafe race:tmbuf race:asctime env locale */
 KESTOVA_API int print_timestamp(FILE *stream) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Address record and parsing
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* mask2bits: the prefix length (0..32) of a netmask whose 1 bits run
@@ -269,22 +297,28 @@ KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NO
  * after "Error: an inet address is expected rather than \"TEXT\".\n" on
  * stderr for a bad word, or, for family AF_PACKET before the word is read,
  * after "Error: \"TEXT\" may be inet address, but it is not allowed in
- * this context.\n". */
+ * this context.\n".  The failure path calls exit(3).
+ * Attributes: MT-Safe */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
 /* get_prefix: as get_prefix_1 and returns 0; ends the process with
  * exit(1) after "Error: an inet prefix is expected rather than
  * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
- * it is not allowed in this context.\n" (TEXT with its '/' in place). */
+ * it is not allowed in this context.\n" (TEXT with its '/' in place).  The
+ * failure path calls exit(3).
+ * Attributes: MT-Safe */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
 /* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
  * it with AF_INET, returned as the 32-bit value whose four bytes in memory
  * are the address bytes in order (network byte order, as s_addr).  Ends
  * the process with exit(1) after "Error: an IP address is expected rather
- * than \"TEXT\"\n" on stderr when unusable. */
+ * than \"TEXT\"\n" on stderr when unusable.  The failure path calls
+ * exit(3).
+ * Attributes: MT-Safe */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Address matching and printing
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* inet_addr_match: compares the first bits (0..256) of the data fields of
@@ -310,6 +344,7 @@ KESTOVA_API const char *format_host(int family, int addr_len, const void *addr, 
  * The printers never write more than buf_size bytes: with too small a
  * buffer they return buf holding the leading part of the text, always
  * NUL-terminated when buf_size >= 1, and write nothing when buf_size <= 0.
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* dnet_ntop: "AREA.NODE" in decimal of a decnet_addr with length 2 (8
@@ -333,6 +368,7 @@ KESTOVA_API int ipx_pton(int family, const char *text, void *addr) KESTOVA_NOEXC
 
 /* ------------------------------------------------------------------------
  * Link-layer addresses
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* ll_addr_a2n: a hardware address word into out (out_size bytes).
@@ -362,7 +398,8 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * configuration directory ("/etc/velmarch" unless the library was built
  * with another): rt_dsfield, rt_realms, rt_scopes, rt_protos.  Each file is
  * read at most once per process, by the first conversion that needs it;
- * one that is missing or unreadable is not tried again.  File format: one
+ * one that is missing, unreadable or not a regular file is not tried
+ * again.  File format: one
  * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
  * comments and blank lines, read in pieces of 511 bytes.  The first line
  * that is neither prints "Database PATH is corrupted at LINE\n" on standard
@@ -380,6 +417,7 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * and unchanged for the life of the process; a name the file gives again
  * later does not release the earlier one.  When no memory is left for a
  * name read from the file, that number has no name.
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 KESTOVA_API int rtnl_dsfield_a2n(uint32_t *id, const char *name) KESTOVA_NOEXCEPT;
@@ -401,7 +439,9 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * ones ignored), read at most once per process by the first conversion
  * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
  * a line goes in front of its bucket.  When no memory is left for a line's
- * entry, that line is skipped and reading goes on.
+ * entry, that line is skipped and reading goes on.  A file that is not a
+ * regular file counts as missing.
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* The number of name: among entries of that name (case-sensitive) the one
@@ -424,6 +464,7 @@ KESTOVA_API const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) KESTOV
  * value of the kernel's ETH_P_IP (a caller that fills a frame or a
  * sockaddr_ll converts it with htons).  On a big-endian host this is also
  * the order of the bytes on the wire.
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* The hardware type's name (a constant), or buf holding "[NUMBER]" (cut to
@@ -439,8 +480,9 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * IP protocol names (the system's protocol database through
- * getprotobyname/getprotobynumber, one cached answer per direction; the
- * caches hold official names of at most 15 bytes)
+ * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
+ * the caches hold official names of at most 15 bytes)
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* The protocol number, or -1.  Text starting with a digit must be a
@@ -449,9 +491,10 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 KESTOVA_API int inet_proto_a2n(const char *name) KESTOVA_NOEXCEPT;
 /* The official name, or "ipproto-NUMBER", written into buf (cut to len - 1
  * bytes and terminated; a len of 0 or below leaves buf untouched) and
- * returned; or, when the number is the cached one, the library's cache
- * buffer without writing buf.  That buffer's contents change when a later
- * call caches another protocol: copy it to keep it. */
+ * returned; or, when the number is the cached one, the library's copy of
+ * the name without writing buf.  That copy stays valid and unchanged for
+ * the life of the process (the library keeps one per protocol and name it
+ * has cached). */
 KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NOEXCEPT;
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
 #include <kestova.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +41,24 @@ extern "C" {
 
 int cmdlineno = 0;
 
+}  // extern "C"
+
+namespace {
+
+// Counts one more physical line; the count stops at INT_MAX instead of
+// overflowing (a caller may also have set it there).
+void count_line() noexcept {
+    if (cmdlineno < INT_MAX) ++cmdlineno;
+}
+
+}  // namespace
+
+extern "C" {
+
 ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
     ssize_t result = getline(line, size, stream);
     if (result < 0) return result;
-    ++cmdlineno;
+    count_line();
     size_t len = cut_comment(*line);
 
     // Each join appends one physical line, so only the end of the joined
@@ -68,7 +83,7 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
             free(next);
             return got;
         }
-        ++cmdlineno;
+        count_line();
         const size_t added = cut_comment(next);
 
         size_t joined = kept + added + 1;
@@ -89,7 +104,8 @@ int makeargs(char *line, char *words[], int max_words) noexcept {
     static constexpr char separators[] = " \t\r\n";
     int n = 0;
     for (char *w = strtok(line, separators); w != nullptr; w = strtok(nullptr, separators)) {
-        if (n >= max_words - 1) {
+        // n + 1 cannot overflow: a word is stored only while n + 1 < max_words.
+        if (n + 1 >= max_words) {
             fputs("Too many arguments to command\n", stderr);
             exit(1);
         }

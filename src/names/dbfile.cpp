@@ -5,31 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestova::names {
-
-regular_file open_regular_file(const char *path) noexcept {
-    regular_file f{-1, 0, false, 0};
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        f.error = errno;
-        return f;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        f.not_regular = true;
-        return f;
-    }
-    f.fd = fd;
-    f.size = st.st_size;
-    return f;
-}
 
 load_result read_name_database(const regular_file &file, const char *path,
                                entry_handler on_entry, void *context, line_listener listener,

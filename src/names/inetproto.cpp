@@ -1,28 +1,102 @@
 // IP protocol names through the system's protocol database, with one
 // remembered answer per direction.
+//
+// The database is asked through the reentrant lookups, so that no thread
+// reads an entry another thread's lookup is writing.  What the caches
+// remember is a record that never changes once made: one per protocol and
+// official name, kept for the life of the process (and so bounded by the
+// database), in a list that only grows at its head.  A cache is one
+// pointer to such a record, published whole, so its name and its number
+// always belong together, and the name inet_proto_n2a returns from it
+// stays valid and unchanged for good.
 #include <kestova.h>
 
 #include "names/internal.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <netdb.h>
 
 namespace {
 
-struct proto_cache {
-    int proto;     // -1: empty
-    char name[16]; // an official name of at most 15 bytes
+struct proto_record {
+    const proto_record *older;
+    int proto;
+    char name[16];  // an official name of at most 15 bytes
 };
 
-constinit proto_cache a2n_cache{-1, {}};
-constinit proto_cache n2a_cache{-1, {}};
+constinit const proto_record *records = nullptr;  // the newest; atomic
+constinit const proto_record *a2n_cache = nullptr;  // atomic
+constinit const proto_record *n2a_cache = nullptr;  // atomic
 
-// Official names of 16 bytes or more are never remembered.
-void remember(proto_cache *c, int proto, const char *official) noexcept {
-    size_t n = strlen(official);
-    if (n >= sizeof c->name) return;
-    c->proto = proto;
-    memcpy(c->name, official, n + 1);
+const proto_record *find_record(const proto_record *from, const proto_record *to, int proto,
+                                const char *name) noexcept {
+    for (const proto_record *r = from; r != to; r = r->older)
+        if (r->proto == proto && strcmp(r->name, name) == 0) return r;
+    return nullptr;
+}
+
+// The record of proto and its official name (of at most 15 bytes), made
+// when there is none yet; null without memory.
+const proto_record *record_of(int proto, const char *official, size_t len) noexcept {
+    const proto_record *head = __atomic_load_n(&records, __ATOMIC_ACQUIRE);
+    if (const proto_record *r = find_record(head, nullptr, proto, official)) return r;
+    auto *fresh = static_cast<proto_record *>(malloc(sizeof(proto_record)));
+    if (fresh == nullptr) return nullptr;
+    fresh->proto = proto;
+    memcpy(fresh->name, official, len + 1);
+    for (const proto_record *seen = head;;) {
+        fresh->older = head;
+        if (__atomic_compare_exchange_n(&records, &head, fresh, false, __ATOMIC_RELEASE,
+                                        __ATOMIC_ACQUIRE))
+            return fresh;
+        // Another thread put records in front meanwhile: maybe this one.
+        if (const proto_record *r = find_record(head, seen, proto, official)) {
+            free(fresh);
+            return r;
+        }
+        seen = head;
+    }
+}
+
+// Remembers the entry in the cache.  Official names of 16 bytes or more
+// are never remembered; a negative number empties the cache, as it can
+// never answer.
+void remember(const proto_record **cache, int proto, const char *official) noexcept {
+    const size_t len = strlen(official);
+    if (len >= sizeof proto_record::name) return;
+    const proto_record *r = proto >= 0 ? record_of(proto, official, len) : nullptr;
+    if (r != nullptr || proto < 0) __atomic_store_n(cache, r, __ATOMIC_RELEASE);
+}
+
+// Runs one reentrant lookup with a buffer that grows while the entry does
+// not fit; calls found(entry) when there is one, and returns whether.
+template <class Lookup, class Found>
+bool look_up(Lookup lookup, Found found) noexcept {
+    char first[1024];
+    char *buf = first;
+    size_t size = sizeof first;
+    bool any = false;
+    for (;;) {
+        protoent entry, *result = nullptr;
+        const int error = lookup(&entry, buf, size, &result);
+        if (error == ERANGE && size < (size_t(1) << 20)) {
+            char *bigger = static_cast<char *>(malloc(size * 2));
+            if (bigger == nullptr) break;
+            if (buf != first) free(buf);
+            buf = bigger;
+            size *= 2;
+            continue;
+        }
+        if (error == 0 && result != nullptr) {
+            found(*result);
+            any = true;
+        }
+        break;
+    }
+    if (buf != first) free(buf);
+    return any;
 }
 
 }  // namespace
@@ -32,23 +106,38 @@ extern "C" {
 int inet_proto_a2n(const char *name) noexcept {
     // The cache comes first: an official name starting with a digit is
     // answered here, although the numeric form below would refuse it.
-    if (a2n_cache.proto >= 0 && strcmp(a2n_cache.name, name) == 0) return a2n_cache.proto;
+    if (const proto_record *c = __atomic_load_n(&a2n_cache, __ATOMIC_ACQUIRE);
+        c != nullptr && strcmp(c->name, name) == 0)
+        return c->proto;
     if (name[0] >= '0' && name[0] <= '9') {
         uint8_t v;
         return get_u8(&v, name, 10) == 0 ? v : -1;
     }
-    const protoent *pe = getprotobyname(name);
-    if (pe == nullptr) return -1;
-    remember(&a2n_cache, pe->p_proto, pe->p_name);
-    return pe->p_proto;
+    int proto = -1;
+    look_up(
+        [name](protoent *e, char *buf, size_t size, protoent **result) {
+            return getprotobyname_r(name, e, buf, size, result);
+        },
+        [&proto](const protoent &e) {
+            proto = e.p_proto;
+            remember(&a2n_cache, e.p_proto, e.p_name);
+        });
+    return proto;
 }
 
 const char *inet_proto_n2a(int proto, char *buf, int len) noexcept {
-    if (n2a_cache.proto >= 0 && n2a_cache.proto == proto) return n2a_cache.name;
-    const protoent *pe = getprotobynumber(proto);
-    if (pe == nullptr) return kestova::names::put_format(buf, len, "ipproto-%d", proto);
-    remember(&n2a_cache, proto, pe->p_name);
-    return kestova::names::put_format(buf, len, "%s", pe->p_name);
+    if (const proto_record *c = __atomic_load_n(&n2a_cache, __ATOMIC_ACQUIRE);
+        c != nullptr && c->proto == proto)
+        return c->name;
+    const bool found = look_up(
+        [proto](protoent *e, char *text, size_t size, protoent **result) {
+            return getprotobynumber_r(proto, e, text, size, result);
+        },
+        [&](const protoent &e) {
+            remember(&n2a_cache, proto, e.p_name);
+            kestova::names::put_format(buf, len, "%s", e.p_name);
+        });
+    return found ? buf : kestova::names::put_format(buf, len, "ipproto-%d", proto);
 }
 
 }  // extern "C"

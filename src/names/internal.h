@@ -1,6 +1,7 @@
 // Internals shared by the name database sources.
 #pragma once
 
+#include "internal/regular_file.h"
 #include "internal/text.h"
 #include "names/loader.h"
 
@@ -13,18 +14,8 @@
 
 namespace kestova::names {
 
-// A file opened for reading only when it is a regular file, after
-// symbolic links: a FIFO, a device, a directory or a socket would block,
-// never end or fail to read, and counts as a file that cannot be opened.
-// The open does not wait for a FIFO's writer (O_NONBLOCK, which changes
-// nothing for a regular file) and the descriptor is closed on exec.
-struct regular_file {
-    int fd;            // -1 when not opened
-    int error;         // the open's errno when fd is -1 and the path is no regular file
-    bool not_regular;  // opened, but no regular file (and closed again)
-    off_t size;
-};
-[[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
+using kestova::open_regular_file;
+using kestova::regular_file;
 
 // What a table did with one entry line: taken (the number is one the table
 // holds), the table's copy of the name (null without memory) and, when

@@ -3,6 +3,7 @@
 
 #include "time/hz.h"
 
+#include "internal/regular_file.h"
 #include "internal/scan.h"
 
 #include <cerrno>
@@ -19,14 +20,22 @@ constexpr int default_hz = 100;
 // The rate the kernel's packet scheduler reports: the third field must be
 // 1000000 and the fourth is the rate.  Each field is at most 8 hex
 // characters, so the C library's %x gives the same 32-bit values on every
-// host.
+// host.  Anything but a regular file counts as a file that cannot be
+// opened: a FIFO without a writer would block, a device might never end.
 void read_psched(hz_source *s) noexcept {
     s->from = hz_source::origin::fallback;
     s->rate = default_hz;
-    FILE *f = fopen(s->path, "r");
+    const regular_file file = open_regular_file(s->path);
+    if (file.fd < 0) {
+        s->why = file.not_regular ? hz_source::reason::not_regular : hz_source::reason::cannot_open;
+        s->error = file.error;
+        return;
+    }
+    FILE *f = fdopen(file.fd, "r");
     if (f == nullptr) {
         s->why = hz_source::reason::cannot_open;
         s->error = errno;
+        close(file.fd);
         return;
     }
     unsigned int t2us, hz;

@@ -14,6 +14,7 @@ struct hz_source {
         none,           // origin is not fallback
         env_zero,       // "HZ" is set but reads as 0 (no number, or "0")
         cannot_open,    // the psched file cannot be opened (error holds errno)
+        not_regular,    // it is no regular file (a FIFO, a device, a directory)
         not_four_hex,   // it does not begin with four hexadecimal numbers
         not_microsecond,  // its third number is not 1000000
         zero_rate,      // its fourth number is 0

@@ -122,12 +122,21 @@ static_assert(all_units_known(kestova::time_unit_words));
     if (end == text) return refuse(d, d != nullptr && d->why == refusal::bad_base
                                           ? refusal::bad_base : refusal::no_number, base), -1;
 
-    if (__velmarch_hz_internal == 0) __velmarch_hz_internal = kestova::kernel_hz();
+    // The exported rate is read and filled in 32-bit atomic accesses, so
+    // that threads making their first conversion together all convert
+    // with the one rate stored: the first lookup's, or a tool's own.
+    int rate = __atomic_load_n(&__velmarch_hz_internal, __ATOMIC_RELAXED);
+    if (rate == 0) {
+        const int found = kestova::kernel_hz();
+        if (__atomic_compare_exchange_n(&__velmarch_hz_internal, &rate, found, false,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+            rate = found;
+    }
     *raw = 1;
     if (*end != '\0') {
         *raw = 0;
         // Each quotient is rounded to a double before the product.
-        const double hz = double(__velmarch_hz_internal);
+        const double hz = double(rate);
         switch (unit_of(end)) {
         case unit::none:
             if (d != nullptr) d->offset = int(end - text);
@@ -144,8 +153,8 @@ static_assert(all_units_known(kestova::time_unit_words));
     // also keeps NaN, infinities and the negative values of a negative
     // rate away from the conversion to an integer.
     if (!(t >= 0.0 && t <= 4294967295.0)) {
-        if (*raw == 0 && __velmarch_hz_internal <= 0)
-            return refuse(d, refusal::rate_not_positive, __velmarch_hz_internal), -1;
+        if (*raw == 0 && rate <= 0)
+            return refuse(d, refusal::rate_not_positive, rate), -1;
         return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
     }
     unsigned int ticks = static_cast<unsigned int>(t);

@@ -115,6 +115,21 @@ TEST(Getcmdline, LongLinesAndManyJoins) {
     fclose(f);
 }
 
+// The count of physical lines stops at the largest int instead of
+// overflowing, continuation lines included.
+TEST(Getcmdline, LineCountStopsAtIntMax) {
+    FILE *f = stream_of("a \\\nb\nc\n");
+    char *line = nullptr;
+    size_t size = 0;
+    cmdlineno = INT_MAX - 1;
+    ASSERT_EQ(getcmdline(&line, &size, f), 4);
+    EXPECT_EQ(cmdlineno, INT_MAX);
+    ASSERT_EQ(getcmdline(&line, &size, f), 2);
+    EXPECT_EQ(cmdlineno, INT_MAX);
+    free(line);
+    fclose(f);
+}
+
 // A stream whose first read gives `first` and whose later reads fail with
 // EIO.
 struct failing_source {
@@ -270,11 +285,23 @@ TEST(Makeargs, Table) {
     }
 }
 
+// Without a slot to spare, a line without words writes none.
+TEST(Makeargs, NoSlotBelowOneWord) {
+    for (int max_words : {0, -1, INT_MIN}) {
+        SCOPED_TRACE(max_words);
+        char text[] = " \t\n";
+        char *slot = text;
+        EXPECT_EQ(makeargs(text, &slot, max_words), 0);
+        EXPECT_EQ(slot, text);
+    }
+}
+
 TEST(Makeargs, TooManyWordsEndsTheProcess) {
     const struct {
         const char *line;
         int max_words;
-    } rows[] = {{"w x y z", 4}, {"a", 1}, {"a b c d e f", 2}};
+    } rows[] = {{"w x y z", 4}, {"a", 1}, {"a b c d e f", 2},
+                {"a", 0}, {"a", -1}, {"a", INT_MIN}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.line);
         auto res = kestova_test::run_in_child([&] {

@@ -42,9 +42,9 @@ struct table_under_test {
 };
 
 void expect_index_matches_walk(const table_under_test &t, const std::set<std::string> &names,
-                               const std::set<uint32_t> &ids) {
+                               const std::set<uint32_t> &ids, unsigned ordinal_bits = 24) {
     table_index ix;
-    ASSERT_TRUE(build_table_index(&ix, t.list));
+    ASSERT_TRUE(build_table_index(&ix, t.list, ordinal_bits));
     for (const auto &n : names) {
         // The very entry the walk finds, not merely one with its name.
         EXPECT_EQ(index_by_name(ix, t.list, n.c_str()), walk_by_name(t.buckets, n.c_str())) << n;
@@ -71,6 +71,27 @@ TEST(TableIndex, MatchesTheWalksWithManyDuplicates) {
         ids.insert(id ^ 1);
     }
     expect_index_matches_walk(t, names, ids);
+}
+
+// The slot layouts of lists of up to 2^31 entries, where the ordinal
+// leaves fewer bits of hash in a slot, down to none, on a small list.
+TEST(TableIndex, MatchesTheWalksWithTheLayoutsOfHugeLists) {
+    std::mt19937 rng(11);
+    table_under_test t;
+    std::set<std::string> names{"main", "absent"};
+    std::set<uint32_t> ids{254, 0, 0xffffffffu};
+    for (int i = 0; i < 3000; ++i) {
+        uint32_t id = (rng() % 20) * 256 + rng() % 4 + 252;
+        std::string name = "n" + std::to_string(rng() % 500);
+        t.add(id, name);
+        names.insert(name);
+        ids.insert(id);
+        ids.insert(id + 1);
+    }
+    for (unsigned bits : {25u, 28u, 31u, 32u}) {
+        SCOPED_TRACE(bits);
+        expect_index_matches_walk(t, names, ids, bits);
+    }
 }
 
 TEST(TableIndex, MatchesTheWalksForTheBuiltInsAlone) {

@@ -18,16 +18,17 @@
 //
 // Leaks are checked with live_blocks() before and after a run.
 //
-// AddressSanitizer owns malloc, so under it the replacement is compiled out
-// and available() is false: tests should skip (see skip_reason).  Under
+// AddressSanitizer and ThreadSanitizer own malloc, so under them the
+// replacement is compiled out and available() is false: tests should skip
+// (see skip_reason).  Under
 // valgrind run the program with --soname-synonyms=somalloc=nouserintercepts,
 // or valgrind replaces these functions with its own.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KESTOVA_TEST_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KESTOVA_TEST_ASAN 1
 #endif
 #endif
@@ -38,7 +39,7 @@ namespace kestova_test::alloc_fail {
 bool available() noexcept;
 // Why it is not, for GTEST_SKIP.
 inline constexpr const char *skip_reason =
-    "allocation fault injection is disabled under AddressSanitizer";
+    "allocation fault injection is disabled under AddressSanitizer and ThreadSanitizer";
 
 // Makes the k-th allocation from now fail (k = 0: the next one); only that
 // one.  malloc, calloc and realloc each count as one allocation.

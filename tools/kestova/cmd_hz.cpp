@@ -32,6 +32,7 @@ std::string default_reason(const kestova::hz_source &s) {
     switch (s.why) {
     case reason::env_zero: return "\"HZ\" is " + quote(std::getenv("HZ")) + ", which gives no rate";
     case reason::cannot_open: return file + " cannot be opened: " + std::strerror(s.error);
+    case reason::not_regular: return file + " is not a regular file, so it is not read";
     case reason::not_four_hex: return file + " does not begin with four hex numbers";
     case reason::not_microsecond: return "the third number of " + file + " is not 1000000";
     case reason::zero_rate: return "the fourth number of " + file + " is 0";

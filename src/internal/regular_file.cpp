@@ -1,0 +1,28 @@
+#include "internal/regular_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestova {
+
+regular_file open_regular_file(const char *path) noexcept {
+    regular_file f{-1, 0, false, 0};
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        f.error = errno;
+        return f;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        f.not_regular = true;
+        return f;
+    }
+    f.fd = fd;
+    f.size = st.st_size;
+    return f;
+}
+
+}  // namespace kestova

@@ -1,0 +1,144 @@
+// The memory a routing table load keeps, read from /proc/self/status in a
+// fresh process: sized by what the file holds, not by its length.  A file
+// of comments leaves nothing reserved; a dense file leaves about what its
+// entries, names and index take; a reset gives it all back.  Not under
+// the sanitizers or valgrind, whose allocators and shadow memory make
+// other figures, nor under an emulator, which maps the target's address
+// space ahead.
+#include "names/loader.h"
+#include "names/rttable.h"
+
+#include <kestova.h>
+
+#include "child.h"
+#include "emulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace kestova::names;
+using kestova_test::child_result;
+using kestova_test::run_in_child;
+
+bool measurable(std::string *why) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    *why = "a sanitizer's allocator";
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    *why = "a sanitizer's allocator";
+    return false;
+#endif
+#endif
+    if (kestova_test::under_emulation) {
+        *why = "an emulator";
+        return false;
+    }
+    const char *preload = getenv("LD_PRELOAD");
+    if (preload != nullptr && strstr(preload, "vgpreload") != nullptr) {
+        *why = "valgrind's allocator";
+        return false;
+    }
+    return true;
+}
+
+// VmSize and VmRSS in KiB.
+struct vm {
+    long size = -1, rss = -1;
+};
+
+vm read_vm() {
+    vm v;
+    FILE *f = fopen("/proc/self/status", "r");
+    if (f == nullptr) return v;
+    char line[256];
+    while (fgets(line, sizeof line, f) != nullptr) {
+        sscanf(line, "VmSize: %ld kB", &v.size);
+        sscanf(line, "VmRSS: %ld kB", &v.rss);
+    }
+    fclose(f);
+    return v;
+}
+
+std::string write_file(const std::string &content) {
+    char name[] = "/tmp/kestova-memory-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size())) abort();
+    close(fd);
+    return name;
+}
+
+// In a fresh child: the growth of VmSize and VmRSS over the load, and of
+// VmSize after a reset; in KiB.
+struct growth {
+    long size, rss, after_reset;
+};
+
+growth measure_load(const std::string &path) {
+    child_result r = run_in_child([&] {
+        const vm before = read_vm();
+        load_table(table_kind::routing_tables, path.c_str(), nullptr, nullptr);
+        const vm loaded = read_vm();
+        reset_table(table_kind::routing_tables);
+        const vm reset = read_vm();
+        printf("%ld %ld %ld\n", loaded.size - before.size, loaded.rss - before.rss,
+               reset.size - before.size);
+    });
+    growth g{-1, -1, -1};
+    EXPECT_TRUE(r.returned) << r.err;
+    std::istringstream(r.out) >> g.size >> g.rss >> g.after_reset;
+    return g;
+}
+
+TEST(LoadMemory, FollowsWhatTheFileHolds) {
+    std::string why;
+    if (!measurable(&why)) GTEST_SKIP() << "memory figures mean nothing under " << why;
+
+    // 16 MiB of comment lines.
+    const std::string comment = "# " + std::string(97, 'c') + "\n";
+    std::string comments;
+    while (comments.size() < (size_t(16) << 20)) comments += comment;
+
+    // 200,000 entries, about 4 MiB: above the size from which the load
+    // takes its memory from a pool.
+    constexpr size_t entries = 200000;
+    std::string dense;
+    size_t name_bytes = 0;
+    for (size_t i = 0; i < entries; ++i) {
+        const std::string name = "table_" + std::to_string(i);
+        dense += std::to_string(1000 + 7 * i) + "\t" + name + "\n";
+        name_bytes += name.size() + 1;
+    }
+    // What the load needs: the entries, their names and the two hash
+    // tables of the index (32-bit slots, at most 60% full).
+    const long need_kib =
+        long((entries * sizeof(table_name_entry) + name_bytes + 2 * 4 * entries * 5 / 3) / 1024);
+
+    const std::string comment_path = write_file(comments), dense_path = write_file(dense);
+    const growth c = measure_load(comment_path), d = measure_load(dense_path);
+    unlink(comment_path.c_str());
+    unlink(dense_path.c_str());
+    printf("comments, %zu KiB: VmSize +%ld KiB, VmRSS +%ld KiB\n", comments.size() / 1024, c.size, c.rss);
+    printf("%zu entries, %zu KiB: VmSize +%ld KiB, VmRSS +%ld KiB (needed %ld KiB)\n", entries,
+           dense.size() / 1024, d.size, d.rss, need_kib);
+
+    // Nothing kept for a file without entries.
+    EXPECT_LT(c.size, 1024);
+    // The entries, names and index, with the slack of the blocks they come
+    // in (one 2 MiB huge page at the most), and no more.
+    EXPECT_LT(d.size, need_kib + 2048);
+    EXPECT_GT(d.size, need_kib / 2);  // the figures are real ones
+    // A reset gives back what the load took.
+    EXPECT_LT(c.after_reset, 1024);
+    EXPECT_LT(d.after_reset, 1024);
+}
+
+}  // namespace
