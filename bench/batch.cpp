@@ -21,7 +21,8 @@ char batch_path[] = "/tmp/kestova-bench-batch-XXXXXX";
 
 void remove_batch() { unlink(batch_path); }
 
-// Route and address commands as a configuration script holds them, with
+// Commands of invented words with prefixes, addresses and the routing
+// keywords and their values, as a configuration script holds them, with
 // comment lines, blank lines, trailing comments and continued lines.
 FILE *batch_file() {
     static FILE *f = nullptr;
@@ -36,19 +37,19 @@ FILE *batch_file() {
     for (unsigned n = 0; n < kLines; ++n) {
         const unsigned kind = pick(r, 100);
         if (kind < 3) {
-            fputs("# routes of the branch offices\n", f);
+            fputs("# plots of the north field\n", f);
         } else if (kind < 6) {
             fputs("\n", f);
         } else if (kind < 8 && n + 1 < kLines) {
-            fprintf(f, "route add 10.%u.%u.0/24 \\\n", pick(r, 256), pick(r, 256));
-            fprintf(f, "\tvia 192.168.%u.%u dev eth%u\n", pick(r, 4), 1 + pick(r, 254), pick(r, 4));
+            fprintf(f, "plot sow 10.%u.%u.0/24 \\\n", pick(r, 256), pick(r, 256));
+            fprintf(f, "\tnear 192.168.%u.%u row %u\n", pick(r, 4), 1 + pick(r, 254), pick(r, 4));
             ++n;
         } else if (kind < 10) {
-            fprintf(f, "link set dev eth%u up # bring it up\n", pick(r, 8));
+            fprintf(f, "row %u scope link # the near rows\n", pick(r, 8));
         } else if (kind < 15) {
-            fprintf(f, "addr add 2001:db8::%x/64 dev eth%u\n", unsigned(r() & 0xffff), pick(r, 4));
+            fprintf(f, "plot reap 2001:db8::%x/64 row %u\n", unsigned(r() & 0xffff), pick(r, 4));
         } else {
-            fprintf(f, "route add 10.%u.%u.0/24 via 192.168.%u.%u dev eth%u proto static table %u metric %u\n",
+            fprintf(f, "plot sow 10.%u.%u.0/24 near 192.168.%u.%u row %u proto static table %u realm %u\n",
                     pick(r, 256), pick(r, 256), pick(r, 4), 1 + pick(r, 254), pick(r, 4),
                     100 + pick(r, 50), pick(r, 1000));
         }

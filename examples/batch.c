@@ -17,9 +17,11 @@ int main(void) {
     while (getcmdline(&line, &size, stdin) >= 0) {
         int count = makeargs(line, words, 16);
         int i;
-        if (count == 0) continue; /* blank or comment only */
+        if (count == 0)
+            continue; /* blank or comment only */
         printf("line %d:", cmdlineno);
-        for (i = 0; i < count; i++) printf(" [%s]", words[i]);
+        for (i = 0; i < count; i++)
+            printf(" [%s]", words[i]);
         printf("\n");
     }
     free(line);

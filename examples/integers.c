@@ -8,11 +8,13 @@
 #include <stdio.h>
 
 int main(void) {
-    static const char *const words[] = {"42", " 42", "42 ", "0x10", "010", "08",
-                                        "-1", "256", "4294967296"};
+    static const char *const words[] = {"42",   " 42", "42 ",
+                                        "0x10", "010", "08",
+                                        "-1",   "256", "4294967296"};
     size_t i;
 
-    printf("%-12s %-10s %-12s %s\n", "word", "get_u8", "get_u32", "get_integer");
+    printf("%-12s %-10s %-12s %s\n", "word", "get_u8", "get_u32",
+           "get_integer");
     for (i = 0; i < sizeof words / sizeof words[0]; i++) {
         uint8_t u8 = 7;
         uint32_t u32 = 7;

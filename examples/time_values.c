@@ -1,14 +1,16 @@
 /*
- * Converts time values into clock ticks at a rate of 100 ticks a second,
- * the rate stored by the program itself so that no file is read.
+ * Converts time values into clock ticks at a rate of 100 ticks a
+ * second, the rate stored by the program itself so that no file is
+ * read.
  */
 #include <kestova.h>
 
 #include <stdio.h>
 
 int main(void) {
-    static const char *const words[] = {"1s", "1.5s", "250ms", "0.07s", "70ms",
-                                        "1ns", "15", "15j", "1 s", "-1.5s"};
+    static const char *const words[] = {
+        "1s",  "1.5s", "250ms", "0.07s", "70ms",
+        "1ns", "15",   "15j",   "1 s",   "-1.5s"};
     size_t i;
 
     __velmarch_hz_internal = 100;

@@ -11,6 +11,7 @@
 // stays valid and unchanged for good.
 #include <kestova.h>
 
+#include "internal/diag.h"
 #include "names/internal.h"
 
 #include <cerrno>
@@ -110,8 +111,9 @@ int inet_proto_a2n(const char *name) noexcept {
         c != nullptr && strcmp(c->name, name) == 0)
         return c->proto;
     if (name[0] >= '0' && name[0] <= '9') {
-        uint8_t v;
-        return get_u8(&v, name, 10) == 0 ? v : -1;
+        // get_u8 in base 10.
+        uint32_t v;
+        return kestova::noted_unsigned(&v, name, 10, UINT8_MAX, nullptr) == 0 ? int(v) : -1;
     }
     int proto = -1;
     look_up(

@@ -1,6 +1,7 @@
 // The fixed link-layer tables: hardware types and protocol numbers.
 #include <kestova.h>
 
+#include "internal/diag.h"
 #include "internal/digits.h"
 #include "names/internal.h"
 
@@ -160,7 +161,11 @@ int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
             *id = uint16_t(r.id);
             return 0;
         }
-    return get_u16(id, name, 0);
+    // get_u16 in base 0, without a call through the dynamic symbol table.
+    uint32_t v;
+    if (kestova::noted_unsigned(&v, name, 0, UINT16_MAX, nullptr) != 0) return -1;
+    *id = uint16_t(v);
+    return 0;
 }
 
 }  // extern "C"

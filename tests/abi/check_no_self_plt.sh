@@ -1,9 +1,10 @@
 #!/bin/sh
 # Calls inside the library go straight to its own code, never through the
-# dynamic symbol table: no dynamic relocation (a PLT slot, JUMP_SLOT or
-# JMP_SLOT, or a GOT entry) names a function of the version script.  The
-# exported variables' GOT entries are expected: the library must see a
-# client's copy-relocated cmdlineno and clock rates.
+# dynamic symbol table: no PLT slot (JUMP_SLOT, JMP_SLOT) names a function
+# of the version script.  The exported variables' GOT entries (GLOB_DAT)
+# are expected: the library must see a client's copy-relocated cmdlineno
+# and clock rates.  (Sanitizer builds add data references to functions,
+# for their own tables; those are no calls.)
 # usage: check_no_self_plt.sh LIBRARY VERSION_SCRIPT READELF
 set -eu
 lib=$1 map=$2 readelf=$3
@@ -19,10 +20,10 @@ sed -e 's,/\*.*\*/,,g' "$map" |
 comm -12 "$tmp/listed" "$tmp/functions" > "$tmp/exported_functions"
 [ -s "$tmp/exported_functions" ] || { echo "no exported function found in $lib"; exit 1; }
 
-# Relocations against a symbol, by type and name (version suffix removed).
-"$readelf" -W -r "$lib" | awk '$3 ~ /^R_/ && NF >= 5 {print $3, $5}' |
+# PLT slots by type and symbol name (version suffix removed).
+"$readelf" -W -r "$lib" | awk '$3 ~ /^R_.*_JU?MP_SLOT$/ && NF >= 5 {print $3, $5}' |
   sed 's/@.*//' > "$tmp/relocs"
-grep -q '_J[U]*MP_SLOT ' "$tmp/relocs" || { echo "no PLT relocation read from $lib"; exit 1; }
+[ -s "$tmp/relocs" ] || { echo "no PLT relocation read from $lib"; exit 1; }
 
 status=0
 while read -r type name; do

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -41,6 +42,24 @@ inline void check_every_size(const std::string &full, const printer &print, when
             EXPECT_EQ(std::string(buf), full.substr(0, size_t(size - 1)));
         }
     }
+}
+
+// The DECnet and IPX printers, ntop(family, addr, buf, size): they cut a
+// text that does not fit, and set errno to 0 whatever the size.
+using family_printer = const char *(*)(int family, const void *addr, char *buf,
+                                       int size) noexcept;
+
+inline void check_every_size(const std::string &full, family_printer ntop, int family,
+                             const void *addr) {
+    check_every_size(
+        full,
+        [&](char *buf, int size) {
+            errno = EINVAL;
+            const char *r = ntop(family, addr, buf, size);
+            EXPECT_EQ(errno, 0);
+            return r;
+        },
+        when_short::truncate);
 }
 
 }  // namespace addr_test

@@ -136,15 +136,7 @@ TEST(DecnetText, ShortBuffersGetTheLeadingPartTerminated) {
     for (auto a : {dn(255, 255), dn(2, 4), dn(232, 3)}) {
         char full[8];
         ASSERT_NE(dnet_ntop(AF_DECnet, &a, full, sizeof full), nullptr);
-        addr_test::check_every_size(
-            full,
-            [&](char *buf, int size) {
-                errno = EINVAL;
-                const char *r = dnet_ntop(AF_DECnet, &a, buf, size);
-                EXPECT_EQ(errno, 0);
-                return r;
-            },
-            addr_test::when_short::truncate);
+        addr_test::check_every_size(full, dnet_ntop, AF_DECnet, &a);
     }
 }
 

@@ -138,15 +138,7 @@ TEST(IpxText, PrintedTextReadsBack) {
 
 TEST(IpxText, ShortBuffersGetTheLeadingPartTerminated) {
     ipx_addr a = make(sample);
-    addr_test::check_every_size(
-        "0000ABCD.001B213C4D5E",
-        [&](char *buf, int size) {
-            errno = EINVAL;
-            const char *r = ipx_ntop(AF_IPX, &a, buf, size);
-            EXPECT_EQ(errno, 0);
-            return r;
-        },
-        addr_test::when_short::truncate);
+    addr_test::check_every_size("0000ABCD.001B213C4D5E", ipx_ntop, AF_IPX, &a);
 }
 
 }  // namespace

@@ -319,26 +319,8 @@ TEST(Mask2bits, ContiguousMasksFromTheTop) {
 }
 
 // Fatal parsers: the one line on standard error and exit status 1.
-struct fatal_row {
-    const char *label;
-    std::function<void()> call;
-    const char *message;
-};
-
-void check_fatal(const fatal_row &c) {
-    auto r = run_in_child([&] {
-        c.call();
-        fputs("returned", stdout);
-    });
-    EXPECT_FALSE(r.returned) << c.label;
-    EXPECT_TRUE(r.exited) << c.label;
-    EXPECT_EQ(r.status, 1) << c.label;
-    EXPECT_EQ(r.err, c.message) << c.label;
-    EXPECT_EQ(r.out, "") << c.label;
-}
-
 TEST(FatalParsers, MessagesAndStatus) {
-    const fatal_row rows[] = {
+    kestova_test::expect_fatal({
         {"get_addr AF_PACKET", [] { net_prefix p; get_addr(&p, "1.2.3.4", AF_PACKET); },
          "Error: \"1.2.3.4\" may be inet address, but it is not allowed in this context.\n"},
         {"get_addr bad", [] { net_prefix p; get_addr(&p, "1.2.3.256", AF_UNSPEC); },
@@ -359,8 +341,7 @@ TEST(FatalParsers, MessagesAndStatus) {
         // A % in the word is printed as it is.
         {"get_addr %", [] { net_prefix p; get_addr(&p, "%s%n", AF_INET); },
          "Error: an inet address is expected rather than \"%s%n\".\n"},
-    };
-    for (const auto &c : rows) check_fatal(c);
+    }, 1);
 }
 
 TEST(FatalParsers, ReturnZeroOnGoodWords) {

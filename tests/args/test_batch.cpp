@@ -263,7 +263,7 @@ TEST(Makeargs, Table) {
         {" \t\r\n ", 4, {}},
         {" a\t\tb\r\n", 4, {"a", "b"}},
         {"x y z", 4, {"x", "y", "z"}},
-        {"ip link show\n", 8, {"ip", "link", "show"}},
+        {"plot table main\n", 8, {"plot", "table", "main"}},
         {"\"a b\" c\\d", 4, {"\"a", "b\"", "c\\d"}},
         {"", 1, {}},
         {"one", 2, {"one"}},
@@ -319,7 +319,7 @@ TEST(Makeargs, TooManyWordsEndsTheProcess) {
 }
 
 TEST(Batch, LinesSplitAsTheyCome) {
-    FILE *f = stream_of("route add \\\n  10.0.0.0/8 # the rest\n\n# only a comment\n");
+    FILE *f = stream_of("plot sow \\\n  10.0.0.0/8 # the rest\n\n# only a comment\n");
     char *line = nullptr;
     size_t size = 0;
     std::vector<int> counts;

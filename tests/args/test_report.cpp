@@ -14,40 +14,22 @@ using kestova_test::run_in_child;
 
 namespace {
 
-struct reporter_case {
-    const char *label;
-    std::function<void()> call;
-    const char *message;
-};
-
 TEST(Reporters, WriteOneLineToStderrAndExitWith255) {
-    const reporter_case cases[] = {
+    kestova_test::expect_fatal({
         {"incomplete_command", [] { incomplete_command(); },
          "Command line is not complete. Try option \"help\"\n"},
-        {"duparg", [] { duparg("dev", "eth1"); },
-         "Error: duplicate \"dev\": \"eth1\" is the second value.\n"},
-        {"duparg2", [] { duparg2("to", "junk"); },
-         "Error: either \"to\" is duplicate, or \"junk\" is a garbage.\n"},
+        {"duparg", [] { duparg("table", "main"); },
+         "Error: duplicate \"table\": \"main\" is the second value.\n"},
+        {"duparg2", [] { duparg2("scope", "junk"); },
+         "Error: either \"scope\" is duplicate, or \"junk\" is a garbage.\n"},
         // The explanation is the first parameter but is printed last.
-        {"invarg", [] { invarg("invalid mtu", "abc"); },
-         "Error: argument \"abc\" is wrong: invalid mtu\n"},
-        {"missarg", [] { missarg("dev"); }, "Error: argument \"dev\" is required\n"},
+        {"invarg", [] { invarg("invalid realm", "abc"); },
+         "Error: argument \"abc\" is wrong: invalid realm\n"},
+        {"missarg", [] { missarg("proto"); }, "Error: argument \"proto\" is required\n"},
         // Placeholders are filled as %s, so a % in a word stays a %.
         {"duparg with %", [] { duparg("%s", "%d%n"); },
          "Error: duplicate \"%s\": \"%d%n\" is the second value.\n"},
-    };
-    for (const auto &c : cases) {
-        auto r = run_in_child([&] {
-            c.call();
-            // Never reached: a reporter does not return.
-            fputs("returned", stdout);
-        });
-        EXPECT_FALSE(r.returned) << c.label;
-        EXPECT_TRUE(r.exited) << c.label;
-        EXPECT_EQ(r.status, 255) << c.label;
-        EXPECT_EQ(r.err, c.message) << c.label;
-        EXPECT_EQ(r.out, "") << c.label;
-    }
+    }, 255);
 }
 
 TEST(Reporters, IncompleteCommandWritesExactly48Bytes) {

@@ -14,7 +14,7 @@ Installs the build into a throw-away prefix and checks the installed pages:
     each function the header's value; a function the header leaves without
     one is then a failure too;
   - kestova(3) refers to every family page and names every export;
-  - .TH carries a date; groff -ww, man --warnings and mandoc -Tlint
+  - .TH carries a date, and no merge left its conflict markers; groff -ww, man --warnings and mandoc -Tlint
     -Wwarning print nothing.
 
 usage: check_pages.py BUILD_DIR CMAKE MANDIR HEADER VERSION_SCRIPT
@@ -233,6 +233,8 @@ def main():
                 if not os.path.isfile(target):
                     fail("%s: links to %s, which is not installed" % (entry, m.group(1)))
                 continue
+            if re.search(r"^(<{7}|={7}|>{7})( |$)", text, re.M):
+                fail("%s: holds merge conflict markers" % entry)
             secs = sections(text)
             th = re.search(r"^\.TH\s+(\S+)\s+3\s+\"?(\d{4}-\d{2}-\d{2})\"?", text, re.M)
             if not th:

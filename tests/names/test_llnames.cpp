@@ -21,314 +21,51 @@ struct named {
     int id;
 };
 
-// Hardware types by the kernel's constants, where the kernel has one.
+// The two tables, every row by the kernel's constant for its number: the
+// rows named and no others.  The hardware types 787 to 799 are the Fibre
+// Channel fabrics, fcfb0 to fcfb12, from ARPHRD_FCFABRIC on.
 const named kernel_types[] = {
-#ifdef ARPHRD_NETROM
-    {"generic", ARPHRD_NETROM},
-#endif
-#ifdef ARPHRD_ETHER
-    {"ether", ARPHRD_ETHER},
-#endif
-#ifdef ARPHRD_EETHER
-    {"eether", ARPHRD_EETHER},
-#endif
-#ifdef ARPHRD_AX25
-    {"ax25", ARPHRD_AX25},
-#endif
-#ifdef ARPHRD_PRONET
-    {"pronet", ARPHRD_PRONET},
-#endif
-#ifdef ARPHRD_CHAOS
-    {"chaos", ARPHRD_CHAOS},
-#endif
-#ifdef ARPHRD_IEEE802
-    {"ieee802", ARPHRD_IEEE802},
-#endif
-#ifdef ARPHRD_ARCNET
-    {"arcnet", ARPHRD_ARCNET},
-#endif
-#ifdef ARPHRD_APPLETLK
-    {"atalk", ARPHRD_APPLETLK},
-#endif
-#ifdef ARPHRD_DLCI
-    {"dlci", ARPHRD_DLCI},
-#endif
-#ifdef ARPHRD_ATM
-    {"atm", ARPHRD_ATM},
-#endif
-#ifdef ARPHRD_METRICOM
-    {"metricom", ARPHRD_METRICOM},
-#endif
-#ifdef ARPHRD_IEEE1394
-    {"ieee1394", ARPHRD_IEEE1394},
-#endif
-#ifdef ARPHRD_INFINIBAND
-    {"infiniband", ARPHRD_INFINIBAND},
-#endif
-#ifdef ARPHRD_SLIP
-    {"slip", ARPHRD_SLIP},
-#endif
-#ifdef ARPHRD_CSLIP
-    {"cslip", ARPHRD_CSLIP},
-#endif
-#ifdef ARPHRD_SLIP6
-    {"slip6", ARPHRD_SLIP6},
-#endif
-#ifdef ARPHRD_CSLIP6
-    {"cslip6", ARPHRD_CSLIP6},
-#endif
-#ifdef ARPHRD_RSRVD
-    {"rsrvd", ARPHRD_RSRVD},
-#endif
-#ifdef ARPHRD_ADAPT
-    {"adapt", ARPHRD_ADAPT},
-#endif
-#ifdef ARPHRD_ROSE
-    {"rose", ARPHRD_ROSE},
-#endif
-#ifdef ARPHRD_X25
-    {"x25", ARPHRD_X25},
-#endif
-#ifdef ARPHRD_HWX25
-    {"hwx25", ARPHRD_HWX25},
-#endif
-#ifdef ARPHRD_CAN
-    {"can", ARPHRD_CAN},
-#endif
-#ifdef ARPHRD_PPP
-    {"ppp", ARPHRD_PPP},
-#endif
-#ifdef ARPHRD_HDLC
-    {"hdlc", ARPHRD_HDLC},
-#endif
-#ifdef ARPHRD_LAPB
-    {"lapb", ARPHRD_LAPB},
-#endif
-#ifdef ARPHRD_DDCMP
-    {"ddcmp", ARPHRD_DDCMP},
-#endif
-#ifdef ARPHRD_RAWHDLC
-    {"rawhdlc", ARPHRD_RAWHDLC},
-#endif
-#ifdef ARPHRD_TUNNEL
-    {"ipip", ARPHRD_TUNNEL},
-#endif
-#ifdef ARPHRD_TUNNEL6
-    {"tunnel6", ARPHRD_TUNNEL6},
-#endif
-#ifdef ARPHRD_FRAD
-    {"frad", ARPHRD_FRAD},
-#endif
-#ifdef ARPHRD_SKIP
-    {"skip", ARPHRD_SKIP},
-#endif
-#ifdef ARPHRD_LOOPBACK
-    {"loopback", ARPHRD_LOOPBACK},
-#endif
-#ifdef ARPHRD_LOCALTLK
-    {"ltalk", ARPHRD_LOCALTLK},
-#endif
-#ifdef ARPHRD_FDDI
-    {"fddi", ARPHRD_FDDI},
-#endif
-#ifdef ARPHRD_BIF
-    {"bif", ARPHRD_BIF},
-#endif
-#ifdef ARPHRD_SIT
-    {"sit", ARPHRD_SIT},
-#endif
-#ifdef ARPHRD_IPDDP
-    {"ip/ddp", ARPHRD_IPDDP},
-#endif
-#ifdef ARPHRD_IPGRE
-    {"gre", ARPHRD_IPGRE},
-#endif
-#ifdef ARPHRD_PIMREG
-    {"pimreg", ARPHRD_PIMREG},
-#endif
-#ifdef ARPHRD_HIPPI
-    {"hippi", ARPHRD_HIPPI},
-#endif
-#ifdef ARPHRD_ASH
-    {"ash", ARPHRD_ASH},
-#endif
-#ifdef ARPHRD_ECONET
-    {"econet", ARPHRD_ECONET},
-#endif
-#ifdef ARPHRD_IRDA
-    {"irda", ARPHRD_IRDA},
-#endif
-#ifdef ARPHRD_FCPP
-    {"fcpp", ARPHRD_FCPP},
-#endif
-#ifdef ARPHRD_FCAL
-    {"fcal", ARPHRD_FCAL},
-#endif
-#ifdef ARPHRD_FCPL
-    {"fcpl", ARPHRD_FCPL},
-#endif
-#ifdef ARPHRD_FCFABRIC
-    {"fcfb0", ARPHRD_FCFABRIC},
-#endif
-#ifdef ARPHRD_IEEE802_TR
-    {"tr", ARPHRD_IEEE802_TR},
-#endif
-#ifdef ARPHRD_IEEE80211
-    {"ieee802.11", ARPHRD_IEEE80211},
-#endif
-#ifdef ARPHRD_IEEE80211_PRISM
+    {"generic", ARPHRD_NETROM}, {"ether", ARPHRD_ETHER}, {"eether", ARPHRD_EETHER},
+    {"ax25", ARPHRD_AX25}, {"pronet", ARPHRD_PRONET}, {"chaos", ARPHRD_CHAOS},
+    {"ieee802", ARPHRD_IEEE802}, {"arcnet", ARPHRD_ARCNET}, {"atalk", ARPHRD_APPLETLK},
+    {"dlci", ARPHRD_DLCI}, {"atm", ARPHRD_ATM}, {"metricom", ARPHRD_METRICOM},
+    {"ieee1394", ARPHRD_IEEE1394}, {"infiniband", ARPHRD_INFINIBAND}, {"slip", ARPHRD_SLIP},
+    {"cslip", ARPHRD_CSLIP}, {"slip6", ARPHRD_SLIP6}, {"cslip6", ARPHRD_CSLIP6},
+    {"rsrvd", ARPHRD_RSRVD}, {"adapt", ARPHRD_ADAPT}, {"rose", ARPHRD_ROSE}, {"x25", ARPHRD_X25},
+    {"hwx25", ARPHRD_HWX25}, {"can", ARPHRD_CAN}, {"ppp", ARPHRD_PPP}, {"hdlc", ARPHRD_HDLC},
+    {"lapb", ARPHRD_LAPB}, {"ddcmp", ARPHRD_DDCMP}, {"rawhdlc", ARPHRD_RAWHDLC},
+    {"ipip", ARPHRD_TUNNEL}, {"tunnel6", ARPHRD_TUNNEL6}, {"frad", ARPHRD_FRAD},
+    {"skip", ARPHRD_SKIP}, {"loopback", ARPHRD_LOOPBACK}, {"ltalk", ARPHRD_LOCALTLK},
+    {"fddi", ARPHRD_FDDI}, {"bif", ARPHRD_BIF}, {"sit", ARPHRD_SIT}, {"ip/ddp", ARPHRD_IPDDP},
+    {"gre", ARPHRD_IPGRE}, {"pimreg", ARPHRD_PIMREG}, {"hippi", ARPHRD_HIPPI}, {"ash", ARPHRD_ASH},
+    {"econet", ARPHRD_ECONET}, {"irda", ARPHRD_IRDA}, {"fcpp", ARPHRD_FCPP}, {"fcal", ARPHRD_FCAL},
+    {"fcpl", ARPHRD_FCPL}, {"tr", ARPHRD_IEEE802_TR}, {"ieee802.11", ARPHRD_IEEE80211},
     {"ieee802.11/prism", ARPHRD_IEEE80211_PRISM},
-#endif
-#ifdef ARPHRD_IEEE80211_RADIOTAP
-    {"ieee802.11/radiotap", ARPHRD_IEEE80211_RADIOTAP},
-#endif
-#ifdef ARPHRD_VOID
-    {"void", ARPHRD_VOID},
-#endif
+    {"ieee802.11/radiotap", ARPHRD_IEEE80211_RADIOTAP}, {"void", ARPHRD_VOID},
 };
+constexpr int fabric_types = 13;
 
-// Protocols by the kernel's constants.  "ipv4" is the second name of
-// ETH_P_IP and never printed.
+// "ipv4" is the second name of ETH_P_IP and never printed.
 const named kernel_protocols[] = {
-#ifdef ETH_P_LOOP
-    {"loop", ETH_P_LOOP},
-#endif
-#ifdef ETH_P_PUP
-    {"pup", ETH_P_PUP},
-#endif
-#ifdef ETH_P_PUPAT
-    {"pupat", ETH_P_PUPAT},
-#endif
-#ifdef ETH_P_IP
-    {"ip", ETH_P_IP},
-#endif
-#ifdef ETH_P_X25
-    {"x25", ETH_P_X25},
-#endif
-#ifdef ETH_P_ARP
-    {"arp", ETH_P_ARP},
-#endif
-#ifdef ETH_P_BPQ
-    {"bpq", ETH_P_BPQ},
-#endif
-#ifdef ETH_P_IEEEPUP
-    {"ieeepup", ETH_P_IEEEPUP},
-#endif
-#ifdef ETH_P_IEEEPUPAT
-    {"ieeepupat", ETH_P_IEEEPUPAT},
-#endif
-#ifdef ETH_P_DEC
-    {"dec", ETH_P_DEC},
-#endif
-#ifdef ETH_P_DNA_DL
-    {"dna_dl", ETH_P_DNA_DL},
-#endif
-#ifdef ETH_P_DNA_RC
-    {"dna_rc", ETH_P_DNA_RC},
-#endif
-#ifdef ETH_P_DNA_RT
-    {"dna_rt", ETH_P_DNA_RT},
-#endif
-#ifdef ETH_P_LAT
-    {"lat", ETH_P_LAT},
-#endif
-#ifdef ETH_P_DIAG
-    {"diag", ETH_P_DIAG},
-#endif
-#ifdef ETH_P_CUST
-    {"cust", ETH_P_CUST},
-#endif
-#ifdef ETH_P_SCA
-    {"sca", ETH_P_SCA},
-#endif
-#ifdef ETH_P_RARP
-    {"rarp", ETH_P_RARP},
-#endif
-#ifdef ETH_P_ATALK
-    {"atalk", ETH_P_ATALK},
-#endif
-#ifdef ETH_P_AARP
-    {"aarp", ETH_P_AARP},
-#endif
-#ifdef ETH_P_IPX
-    {"ipx", ETH_P_IPX},
-#endif
-#ifdef ETH_P_IPV6
-    {"ipv6", ETH_P_IPV6},
-#endif
-#ifdef ETH_P_PPP_DISC
-    {"ppp_disc", ETH_P_PPP_DISC},
-#endif
-#ifdef ETH_P_PPP_SES
-    {"ppp_ses", ETH_P_PPP_SES},
-#endif
-#ifdef ETH_P_ATMMPOA
-    {"atmmpoa", ETH_P_ATMMPOA},
-#endif
-#ifdef ETH_P_ATMFATE
-    {"atmfate", ETH_P_ATMFATE},
-#endif
-#ifdef ETH_P_802_3
-    {"802_3", ETH_P_802_3},
-#endif
-#ifdef ETH_P_AX25
-    {"ax25", ETH_P_AX25},
-#endif
-#ifdef ETH_P_ALL
-    {"all", ETH_P_ALL},
-#endif
-#ifdef ETH_P_802_2
-    {"802_2", ETH_P_802_2},
-#endif
-#ifdef ETH_P_SNAP
-    {"snap", ETH_P_SNAP},
-#endif
-#ifdef ETH_P_DDCMP
-    {"ddcmp", ETH_P_DDCMP},
-#endif
-#ifdef ETH_P_WAN_PPP
-    {"wan_ppp", ETH_P_WAN_PPP},
-#endif
-#ifdef ETH_P_PPP_MP
-    {"ppp_mp", ETH_P_PPP_MP},
-#endif
-#ifdef ETH_P_LOCALTALK
-    {"localtalk", ETH_P_LOCALTALK},
-#endif
-#ifdef ETH_P_CAN
-    {"can", ETH_P_CAN},
-#endif
-#ifdef ETH_P_PPPTALK
-    {"ppptalk", ETH_P_PPPTALK},
-#endif
-#ifdef ETH_P_TR_802_2
-    {"tr_802_2", ETH_P_TR_802_2},
-#endif
-#ifdef ETH_P_MOBITEX
-    {"mobitex", ETH_P_MOBITEX},
-#endif
-#ifdef ETH_P_CONTROL
-    {"control", ETH_P_CONTROL},
-#endif
-#ifdef ETH_P_IRDA
-    {"irda", ETH_P_IRDA},
-#endif
-#ifdef ETH_P_ECONET
-    {"econet", ETH_P_ECONET},
-#endif
-#ifdef ETH_P_TIPC
-    {"tipc", ETH_P_TIPC},
-#endif
-#ifdef ETH_P_AOE
-    {"aoe", ETH_P_AOE},
-#endif
-#ifdef ETH_P_8021Q
-    {"802.1Q", ETH_P_8021Q},
-#endif
+    {"loop", ETH_P_LOOP}, {"pup", ETH_P_PUP}, {"pupat", ETH_P_PUPAT}, {"ip", ETH_P_IP},
+    {"x25", ETH_P_X25}, {"arp", ETH_P_ARP}, {"bpq", ETH_P_BPQ}, {"ieeepup", ETH_P_IEEEPUP},
+    {"ieeepupat", ETH_P_IEEEPUPAT}, {"dec", ETH_P_DEC}, {"dna_dl", ETH_P_DNA_DL},
+    {"dna_rc", ETH_P_DNA_RC}, {"dna_rt", ETH_P_DNA_RT}, {"lat", ETH_P_LAT}, {"diag", ETH_P_DIAG},
+    {"cust", ETH_P_CUST}, {"sca", ETH_P_SCA}, {"rarp", ETH_P_RARP}, {"atalk", ETH_P_ATALK},
+    {"aarp", ETH_P_AARP}, {"ipx", ETH_P_IPX}, {"ipv6", ETH_P_IPV6}, {"ppp_disc", ETH_P_PPP_DISC},
+    {"ppp_ses", ETH_P_PPP_SES}, {"atmmpoa", ETH_P_ATMMPOA}, {"atmfate", ETH_P_ATMFATE},
+    {"802_3", ETH_P_802_3}, {"ax25", ETH_P_AX25}, {"all", ETH_P_ALL}, {"802_2", ETH_P_802_2},
+    {"snap", ETH_P_SNAP}, {"ddcmp", ETH_P_DDCMP}, {"wan_ppp", ETH_P_WAN_PPP},
+    {"ppp_mp", ETH_P_PPP_MP}, {"localtalk", ETH_P_LOCALTALK}, {"can", ETH_P_CAN},
+    {"ppptalk", ETH_P_PPPTALK}, {"tr_802_2", ETH_P_TR_802_2}, {"mobitex", ETH_P_MOBITEX},
+    {"control", ETH_P_CONTROL}, {"irda", ETH_P_IRDA}, {"econet", ETH_P_ECONET},
+    {"tipc", ETH_P_TIPC}, {"aoe", ETH_P_AOE}, {"802.1Q", ETH_P_8021Q},
 };
 
 TEST(LinkNames, TypeNumbersAreTheKernels) {
     for (const auto &t : kernel_types) EXPECT_EQ(n2a(ll_type_n2a, t.id), t.name) << t.id;
+    for (int i = 0; i < fabric_types; ++i)
+        EXPECT_EQ(n2a(ll_type_n2a, ARPHRD_FCFABRIC + i), "fcfb" + std::to_string(i));
 }
 
 TEST(LinkNames, ProtocolNumbersAreTheKernels) {
@@ -340,45 +77,14 @@ TEST(LinkNames, ProtocolNumbersAreTheKernels) {
     }
 }
 
-// Every number of the two tables, with the rows the kernel has no constant
-// for: exactly these have names, all others print in brackets.
+// Exactly the rows of the two tables have names; all other numbers print
+// in brackets.
 TEST(LinkNames, TablesHoldTheseRowsAndNoOthers) {
-    std::map<int, std::string> types{
-        {0, "generic"}, {1, "ether"}, {2, "eether"}, {3, "ax25"}, {4, "pronet"},
-        {5, "chaos"}, {6, "ieee802"}, {7, "arcnet"}, {8, "atalk"}, {15, "dlci"},
-        {19, "atm"}, {23, "metricom"}, {24, "ieee1394"}, {32, "infiniband"},
-        {256, "slip"}, {257, "cslip"}, {258, "slip6"}, {259, "cslip6"}, {260, "rsrvd"},
-        {264, "adapt"}, {270, "rose"}, {271, "x25"}, {272, "hwx25"}, {280, "can"},
-        {512, "ppp"}, {513, "hdlc"}, {516, "lapb"}, {517, "ddcmp"}, {518, "rawhdlc"},
-        {768, "ipip"}, {769, "tunnel6"}, {770, "frad"}, {771, "skip"}, {772, "loopback"},
-        {773, "ltalk"}, {774, "fddi"}, {775, "bif"}, {776, "sit"}, {777, "ip/ddp"},
-        {778, "gre"}, {779, "pimreg"}, {780, "hippi"}, {781, "ash"}, {782, "econet"},
-        {783, "irda"}, {784, "fcpp"}, {785, "fcal"}, {786, "fcpl"}, {800, "tr"},
-        {801, "ieee802.11"}, {802, "ieee802.11/prism"}, {803, "ieee802.11/radiotap"},
-        {65535, "void"},
-    };
-    for (int i = 0; i <= 12; ++i) types[787 + i] = "fcfb" + std::to_string(i);
-    std::map<int, std::string> protocols{
-        {0x0060, "loop"}, {0x0200, "pup"}, {0x0201, "pupat"}, {0x0800, "ip"},
-        {0x0805, "x25"}, {0x0806, "arp"}, {0x08ff, "bpq"}, {0x0a00, "ieeepup"},
-        {0x0a01, "ieeepupat"}, {0x6000, "dec"}, {0x6001, "dna_dl"}, {0x6002, "dna_rc"},
-        {0x6003, "dna_rt"}, {0x6004, "lat"}, {0x6005, "diag"}, {0x6006, "cust"},
-        {0x6007, "sca"}, {0x8035, "rarp"}, {0x809b, "atalk"}, {0x80f3, "aarp"},
-        {0x8137, "ipx"}, {0x86dd, "ipv6"}, {0x8863, "ppp_disc"}, {0x8864, "ppp_ses"},
-        {0x884c, "atmmpoa"}, {0x8884, "atmfate"}, {0x0001, "802_3"}, {0x0002, "ax25"},
-        {0x0003, "all"}, {0x0004, "802_2"}, {0x0005, "snap"}, {0x0006, "ddcmp"},
-        {0x0007, "wan_ppp"}, {0x0008, "ppp_mp"}, {0x0009, "localtalk"}, {0x000c, "can"},
-        {0x0010, "ppptalk"}, {0x0011, "tr_802_2"}, {0x0015, "mobitex"},
-        {0x0016, "control"}, {0x0017, "irda"}, {0x0018, "econet"}, {0x88ca, "tipc"},
-        {0x88a2, "aoe"}, {0x8100, "802.1Q"},
-    };
-    // Each name converts back to its number ("ipv4" is the one extra name).
-    for (const auto &[id, name] : protocols) {
-        uint16_t got = 0;
-        EXPECT_EQ(ll_proto_a2n(&got, name.c_str()), 0) << name;
-        EXPECT_EQ(got, id) << name;
-    }
-
+    std::map<int, std::string> types, protocols;
+    for (const auto &t : kernel_types) EXPECT_TRUE(types.emplace(t.id, t.name).second) << t.name;
+    for (int i = 0; i < fabric_types; ++i) types[ARPHRD_FCFABRIC + i] = "fcfb" + std::to_string(i);
+    for (const auto &p : kernel_protocols)
+        EXPECT_TRUE(protocols.emplace(p.id, p.name).second) << p.name;
     for (int id = -2; id <= 65537; ++id) {
         std::string bracketed = "buf:[" + std::to_string(id) + "]";
         auto t = types.find(id);

@@ -34,23 +34,39 @@ struct run {
     std::vector<bool> present;   // per line of the file
 };
 
+// One table's conversions; the first call of either loads its file.
+struct table {
+    std::function<void()> load;
+    std::function<std::string(const line &)> number_to_name;
+    std::function<std::string(const char *)> name_to_number;
+};
+
+// Id: the number type of the table's n2a.
+template <class Id, class A2n, class N2a>
+table table_of(A2n a2n_of, N2a n2a_of) {
+    return {[=] {
+                uint32_t id;
+                a2n_of(&id, "not a name");
+            },
+            [=](const line &l) { return n2a(n2a_of, Id(l.id)); },
+            [=](const char *name) { return a2n<uint32_t>(a2n_of, name); }};
+}
+
 // Loads with the k-th allocation of the load failing, then reports each
 // line's number and name conversions, which must agree: both show the
 // line, or neither does.  `also` are further conversions with a fixed
 // answer.
-run load_with_fault(const file_set &files, long k, const std::function<void()> &load,
-                    const std::vector<line> &lines,
-                    const std::function<std::string(const line &)> &number_to_name,
-                    const std::function<std::string(const char *)> &name_to_number,
+run load_with_fault(const file_set &files, long k, const table &t, const std::vector<line> &lines,
                     const std::vector<step> &also) {
     scenario_result s = run_scenario(files, [&] {
         long before = af::live_blocks();
         af::fail_at(k);
-        load();
+        t.load();
         bool fired = af::fired();
         af::disarm();
         printf("%d %ld\n", fired ? 1 : 0, af::live_blocks() - before);
-        for (const line &l : lines) printf("%s|%s\n", number_to_name(l).c_str(), name_to_number(l.name).c_str());
+        for (const line &l : lines)
+            printf("%s|%s\n", t.number_to_name(l).c_str(), t.name_to_number(l.name).c_str());
         for (const step &st : also) printf("%s\n", st.run().c_str());
     });
     run r;
@@ -96,18 +112,13 @@ TEST(NameTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
         to_number(rtnl_rtprot_a2n, "kernel", "-1"),  // the file renamed 2, whatever became of it
         to_name(rtnl_rtprot_n2a, 11, "zebra"),
     };
-    auto load = [] {
-        uint32_t id;
-        rtnl_rtprot_a2n(&id, "not a name");
-    };
-    auto number_to_name = [](const line &l) { return n2a(rtnl_rtprot_n2a, int(l.id)); };
-    auto name_to_number = [](const char *name) { return a2n<uint32_t>(rtnl_rtprot_a2n, name); };
+    const table protocols = table_of<int>(rtnl_rtprot_a2n, rtnl_rtprot_n2a);
 
     KESTOVA_SCENARIO(probe, {}, [] {});  // skips the test where no namespace can be had
     std::vector<int> times_absent(lines.size());
     for (long k = 0;; ++k) {
         SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
-        run r = load_with_fault(files, k, load, lines, number_to_name, name_to_number, also);
+        run r = load_with_fault(files, k, protocols, lines, also);
         ASSERT_FALSE(::testing::Test::HasFailure());
         // Each name of the table is one block kept for the process.
         EXPECT_EQ(r.kept, long(count_present(r)));
@@ -137,19 +148,14 @@ TEST(RoutingTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
         to_name(rtnl_rttable_n2a, 253u, "default"),
         to_name(rtnl_rttable_n2a, 44u, "buf:44"),
     };
-    auto load = [] {
-        uint32_t id;
-        rtnl_rttable_a2n(&id, "not a name");
-    };
-    auto number_to_name = [](const line &l) { return n2a(rtnl_rttable_n2a, l.id); };
-    auto name_to_number = [](const char *name) { return a2n<uint32_t>(rtnl_rttable_a2n, name); };
+    const table tables = table_of<uint32_t>(rtnl_rttable_a2n, rtnl_rttable_n2a);
 
     KESTOVA_SCENARIO(probe, {}, [] {});
     long kept_without_fault = -1;
     std::vector<run> faulty;
     for (long k = 0;; ++k) {
         SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
-        run r = load_with_fault(files, k, load, lines, number_to_name, name_to_number, also);
+        run r = load_with_fault(files, k, tables, lines, also);
         ASSERT_FALSE(::testing::Test::HasFailure());
         if (!r.fired) {
             EXPECT_EQ(count_present(r), lines.size());

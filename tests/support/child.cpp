@@ -1,5 +1,7 @@
 #include "child.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -69,6 +71,21 @@ child_result run_in_child(const std::function<void()> &body, const std::string &
     r.out = slurp(out_fd);
     r.err = slurp(err_fd);
     return r;
+}
+
+void expect_fatal(const std::initializer_list<fatal_case> &cases, int status) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        child_result r = run_in_child([&] {
+            c.call();
+            fputs("returned", stdout);
+        });
+        EXPECT_FALSE(r.returned);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace kestova_test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace kestova_test {
@@ -21,5 +22,17 @@ struct child_result {
 // reads `input`; then `body` runs.  When it returns, the child flushes and
 // ends with status 0 and `returned` is true.
 child_result run_in_child(const std::function<void()> &body, const std::string &input = {});
+
+// A call that ends the process, and the one message it writes.
+struct fatal_case {
+    const char *label;
+    std::function<void()> call;
+    const char *message;
+};
+
+// Runs each case's call in a child: it must not return, but exit with
+// status, having written exactly its message to standard error and
+// nothing to standard output.
+void expect_fatal(const std::initializer_list<fatal_case> &cases, int status);
 
 }  // namespace kestova_test
