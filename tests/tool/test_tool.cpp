@@ -310,6 +310,8 @@ const remark_case remark_cases[] = {
     {{"parse", "prefix", "2001:db8::/129"}, "length_above", true, "129 is above the family's "
                                                                   "maximum 128"},
     {{"route", "10.1.0.0/33"}, "length_above", true, "33 is above the family's maximum 32"},
+    {{"parse", "prefix", "10.0.0.0/-1"}, "length_above", true,
+     "4294967295 is above the family's maximum 32 (the \"-\" wraps the value around)"},
     {{"parse", "prefix", "10.0.0.0/255.0.255.0"}, "netmask_gap", true,
      "netmask 255.0.255.0 is not one run of ones"},
     {{"parse", "prefix", "10.0.0.0/x"}, "bad_length", true, "neither a length nor an IPv4 netmask"},

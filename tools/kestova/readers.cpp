@@ -87,11 +87,7 @@ void refuse_from(const diag &d, const char *word, const char *what, int base, re
                " expected)";
         break;
     case refusal::text_after: text = "text after the number: " + from(word, d.offset); break;
-    case refusal::above:
-        text = v + " is above the maximum " + limit;
-        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
-        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
-        break;
+    case refusal::above: text = v + " is above the maximum " + limit; break;
     case refusal::below: text = v + " is below the minimum " + limit; break;
     case refusal::all_ones:
         text = "all 64 bits set (18446744073709551615) is refused: overflow and \"-1\" give it too";
@@ -141,6 +137,11 @@ void refuse_from(const diag &d, const char *word, const char *what, int base, re
         text = "byte " + std::to_string(d.offset + 1) + " of " + nth("component", d.part) +
                " is no hex digit";
         break;
+    }
+    // A number too large because of how it was read says so.
+    if (d.why == refusal::above || d.why == refusal::length_above) {
+        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
+        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
     }
     r.refuse(refusal_code(d.why), text);
 }
