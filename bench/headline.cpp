@@ -9,8 +9,9 @@
 // Both jobs also run without their conversions ("headline:split"), so
 // that the conversions' share can be told from the reading and splitting.
 //
-// The command words ("steer", "put", "hop", "lane", ...) are invented; the
-// attribute keywords and values are the ones the library reads.
+// The command words ("steer", "put", "hop", "lane", "cost", ...) are
+// invented; the attribute keywords and values are the ones the library
+// reads.
 #include "bench.h"
 
 #include <kestova.h>
@@ -128,7 +129,7 @@ void attributes(rng &r, std::string &line) {
     if (present & 8) parts[n++] = std::string(" realm ") + one_of(r, kRealmWords);
     if (present & 16)
         parts[n++] = std::string(pick(r, 2) ? " tos " : " dsfield ") + one_of(r, kTosWords);
-    if (present & 32) parts[n++] = " weight " + std::to_string(pick(r, 2) ? pick(r, 100) : unsigned(r()));
+    if (present & 32) parts[n++] = " cost " + std::to_string(pick(r, 2) ? pick(r, 100) : unsigned(r()));
     for (int i = n - 1; i > 0; --i) std::swap(parts[i], parts[pick(r, unsigned(i + 1))]);
     for (int i = 0; i < n; ++i) line += parts[i];
 }
@@ -157,8 +158,8 @@ FILE *headline_file() {
         } else if (kind < 5) {
             line = "";
         } else if (kind < 8) {
-            line = "lane set lan" + std::to_string(pick(r, 8)) + " mtu " +
-                   std::to_string(1280 + pick(r, 8000)) + " up # at once";
+            line = "lane tune lan" + std::to_string(pick(r, 8)) + " span " +
+                   std::to_string(1280 + pick(r, 8000)) + " steady # at once";
         } else if (kind < 20) {
             std::string dst = ipv6_text(r);
             const size_t cut = dst.rfind(':');
@@ -214,7 +215,7 @@ uint32_t bytes_sum(const net_prefix &p) {
 
 // ---- the tool -----------------------------------------------------------
 
-enum class key { hop, port, proto, table, scope, realm, tos, weight, mtu, other };
+enum class key { hop, port, proto, table, scope, realm, tos, cost, span, other };
 
 // The walk over one command's words, the same for both jobs: `job` tells
 // the words apart and converts them.  The first word names the object,
@@ -256,8 +257,8 @@ void tool_words(const Job &job, char **words, int n, bool continued, tally &t) {
         case key::scope: r = job.scope(&v, w); break;
         case key::realm: r = job.realm(&v, w); break;
         case key::tos: r = job.dsfield(&v, w); break;
-        case key::weight:
-        case key::mtu: r = job.number(&v, w); break;
+        case key::cost:
+        case key::span: r = job.number(&v, w); break;
         case key::other: break;
         }
         t.add(r == 0 ? v : 1);
@@ -274,8 +275,8 @@ key keyword_of(const char *w, Is is) {
     if (is(w, "scope")) return key::scope;
     if (is(w, "realm")) return key::realm;
     if (is(w, "tos") || is(w, "dsfield")) return key::tos;
-    if (is(w, "weight")) return key::weight;
-    if (is(w, "mtu")) return key::mtu;
+    if (is(w, "cost")) return key::cost;
+    if (is(w, "span")) return key::span;
     return key::other;
 }
 
