@@ -488,15 +488,20 @@ TEST(ToolParse, PrefixFacts) {
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
-    child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
+    child_result c =
+        kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1", "1:xx:2"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes: 00:1b:21:3c:4d:5e\n"
                      "\"10.1\"               4 bytes: 0a:01:00:00\n"
                      "                     note: 2 parts of four: the missing bytes are zeros "
                      "at the end; inet_aton places the last part in the low bytes (10.0.0.1)\n");
-    // What the library writes, then the refusal with its reason.
+    // What the library writes, then the refusal with its reason, for each
+    // refused word on its own.
     EXPECT_EQ(c.err, "\"zz\" is invalid lladdr.\n"
                      "kestova: lladdr: \"00:zz:21\" refused: component 2: no number at \"zz\" "
+                     "(digits of base 16 expected)\n"
+                     "\"xx\" is invalid lladdr.\n"
+                     "kestova: lladdr: \"1:xx:2\" refused: component 2: no number at \"xx\" "
                      "(digits of base 16 expected)\n");
 }
 
