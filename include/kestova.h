@@ -23,10 +23,10 @@
  *    line in a declaration's own comment to that declaration alone.  Each
  *    name database file is read once per process, also when threads make
  *    their first conversions together: the others wait for that load and
- *    then answer from the whole table.  The exported variables are plain
- *    ints that the library reads and fills with 32-bit atomic accesses; a
- *    tool that writes one while its threads use the library orders that
- *    itself.
+ *    then answer from the whole table.  get_jiffies reads and fills
+ *    __velmarch_hz_internal with 32-bit atomic accesses; a tool that
+ *    writes it, or cmdlineno, while its threads use the library orders
+ *    that itself.
  *  - Files: the name database files and the psched file are read only
  *    when they are regular files (after symbolic links); a FIFO, a device,
  *    a directory or a socket in their place counts as a file that cannot

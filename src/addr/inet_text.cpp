@@ -116,13 +116,39 @@ bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
     return *s == '\0';
 }
 
+// 128 bits as two halves, for the groups of an address as they are read.
+struct bits128 {
+    uint64_t hi, lo;
+};
+
+// x << k for k in 0..127.
+constexpr bits128 shift_left(bits128 x, unsigned k) noexcept {
+    if (k == 0) return x;
+    if (k >= 64) return {x.lo << (k - 64), 0};
+    return {x.hi << k | x.lo >> (64 - k), x.lo << k};
+}
+
+// The low k bits set, k in 0..128.
+constexpr bits128 low_bits(unsigned k) noexcept {
+    if (k >= 128) return {~uint64_t(0), ~uint64_t(0)};
+    if (k >= 64) return {(uint64_t(1) << (k - 64)) - 1, ~uint64_t(0)};
+    return {0, (uint64_t(1) << k) - 1};
+}
+
+void put_be64(uint8_t *p, uint64_t v) noexcept {
+    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = uint8_t(v);
+}
+
 }  // namespace
 
 int parse_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
-    uint8_t a[16] = {};
-    int n = 0;        // bytes stored
-    int gap = -1;     // where "::" stands, in bytes
+    // The groups go into a 128-bit register as they are read, each new one
+    // at the bottom: kept in registers, they need no memory until the end.
+    bits128 acc{0, 0};
+    auto push = [&acc](unsigned group) { acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | group}; };
+    int n = 0;        // groups read
+    int gap = -1;     // where "::" stands, in groups
     if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
     const unsigned char *group = s;  // where the current group began
     unsigned value = 0;
@@ -143,17 +169,20 @@ int parse_ipv6(const char *text, void *out) noexcept {
                 gap = n;
                 continue;
             }
-            if (*s == '\0' || n == 16) return 0;  // no trailing ":", at most 8 groups
-            a[n++] = uint8_t(value >> 8);
-            a[n++] = uint8_t(value);
+            if (*s == '\0' || n == 8) return 0;  // no trailing ":", at most 8 groups
+            push(value);
+            ++n;
             value = 0;
             digits = 0;
             continue;
         }
         if (c == '.') {
             // The group read so far begins a dotted IPv4 address.
-            if (n > 12 || !parse_dotted4(group, a + n)) return 0;
-            n += 4;
+            uint8_t v4[4];
+            if (n > 6 || !parse_dotted4(group, v4)) return 0;
+            push(unsigned(v4[0]) << 8 | v4[1]);
+            push(unsigned(v4[2]) << 8 | v4[3]);
+            n += 2;
             digits = 0;
             break;
         }
@@ -161,19 +190,22 @@ int parse_ipv6(const char *text, void *out) noexcept {
         return 0;
     }
     if (digits > 0) {
-        if (n == 16) return 0;
-        a[n++] = uint8_t(value >> 8);
-        a[n++] = uint8_t(value);
+        if (n == 8) return 0;
+        push(value);
+        ++n;
     }
+    if (gap >= 0 ? n == 8 : n != 8) return 0;  // "::" must stand for at least one group
     if (gap >= 0) {
-        if (n == 16) return 0;  // "::" must stand for at least one group
-        const int moved = n - gap;
-        memmove(a + 16 - moved, a + gap, size_t(moved));
-        memset(a + gap, 0, size_t(16 - moved - gap));
-        n = 16;
+        // The groups before the gap go to the top, the ones after it stay
+        // at the bottom, zeros between.
+        const bits128 top = shift_left(acc, 16 * unsigned(8 - n));
+        const bits128 below_head = low_bits(128 - 16 * unsigned(gap));
+        const bits128 tail = low_bits(16 * unsigned(n - gap));
+        acc = {(top.hi & ~below_head.hi) | (acc.hi & tail.hi),
+               (top.lo & ~below_head.lo) | (acc.lo & tail.lo)};
     }
-    if (n != 16) return 0;
-    memcpy(out, a, 16);
+    put_be64(static_cast<uint8_t *>(out), acc.hi);
+    put_be64(static_cast<uint8_t *>(out) + 8, acc.lo);
     return 1;
 }
 

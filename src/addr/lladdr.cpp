@@ -78,16 +78,7 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 // read in one go with the result of the steps above: the six bytes, the
 // five colons cut.  Any other text is left to read_colon_form.
 bool read_six_pairs(unsigned char *out, char *text) noexcept {
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    uint8_t bytes[6];
-    for (int i = 0; i < 6; ++i, s += 3) {
-        const unsigned hi = kestova::digit_value[s[0]];
-        if (hi >= 16) return false;
-        const unsigned lo = kestova::digit_value[s[1]];
-        if (lo >= 16 || s[2] != (i < 5 ? ':' : '\0')) return false;
-        bytes[i] = uint8_t(hi << 4 | lo);
-    }
-    std::memcpy(out, bytes, 6);
+    if (!kestova::read_six_hex_pairs(reinterpret_cast<const unsigned char *>(text), out)) return false;
     for (int i = 2; i < 17; i += 3) text[i] = '\0';
     return true;
 }

@@ -63,6 +63,15 @@ namespace {
     }
 }
 
+// Whether read_dotted can take anything of text: its first part begins
+// with a digit, or with white space or a sign that the number rules pass
+// over.  Other text (IPv6 that begins with a letter or ":", a name) is no
+// dotted address, and where nothing asks why, it is not read as one.
+[[gnu::always_inline]] inline bool may_be_dotted(const char *text) noexcept {
+    const auto c = static_cast<unsigned char>(text[0]);
+    return unsigned(c) - '0' < 10u || c == '+' || c == '-' || is_c_space(c);
+}
+
 // Contiguous from the top: no 0 bit stands above a 1 bit.
 int mask_length(uint32_t mask) noexcept {
     if ((-mask & ~mask) != 0) return -1;
@@ -84,10 +93,14 @@ void set_inet(net_prefix *dst) noexcept {
     dst->bit_len = -1;
 }
 
-// get_addr_1, with what it met in *d when d is not null.
-[[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family,
-                                          diag *d) noexcept {
-    *dst = net_prefix{};
+// get_addr_1, with what it met in *d when d is not null.  Without d, a
+// non-null `stopped` says that the text is known to be no dotted address
+// and where that reading stopped (the prefix reader has read it so).
+[[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family, diag *d,
+                                          const char *stopped = nullptr) noexcept {
+    // (After the prefix reader's dotted reading the record holds what a
+    // second reading of the cut text would write into a cleared one.)
+    if (stopped == nullptr) *dst = net_prefix{};
     if (is_keyword(text)) {
         if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
         if (d != nullptr) d->notes |= note_keyword;
@@ -100,10 +113,11 @@ void set_inet(net_prefix *dst) noexcept {
     // first, and the search for ":" starts where that reading stopped (in
     // IPv6 text, at most a group before the first ":").  What the dotted
     // reading met counts only when the text is taken for IPv4.
-    const char *colon = text;
+    const char *colon = stopped != nullptr ? stopped : text;
     diag dotted;
     const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
-    if (ipv4 && read_dotted(text, bytes_of(dst), '\0', &colon, d != nullptr ? &dotted : nullptr)) {
+    if (ipv4 && stopped == nullptr && (d != nullptr || may_be_dotted(text)) &&
+        read_dotted(text, bytes_of(dst), '\0', &colon, d != nullptr ? &dotted : nullptr)) {
         if (d != nullptr) {
             *d = dotted;
             if (dotted.count < 4) d->notes |= note_short_ipv4;
@@ -140,6 +154,13 @@ void set_inet(net_prefix *dst) noexcept {
     }
     dst->bit_len = -1;
     return 0;
+}
+
+// The address part of a prefix that is known to be no dotted address,
+// out of line as read_address is.
+[[gnu::noinline]] int read_address_after_dotted(net_prefix *dst, const char *text, int family,
+                                                const char *stopped) noexcept {
+    return address(dst, text, family, nullptr, stopped);
 }
 
 // The exported path keeps its one out-of-line reader.
@@ -187,7 +208,7 @@ void set_inet(net_prefix *dst) noexcept {
     // there, so it is read in place, without cutting the text.
     const char *end = text;
     diag dotted;
-    if ((family == AF_UNSPEC || family == AF_INET) &&
+    if ((family == AF_UNSPEC || family == AF_INET) && (d != nullptr || may_be_dotted(text)) &&
         read_dotted(text, bytes_of(dst), '/', &end, d != nullptr ? &dotted : nullptr)) {
         if (d != nullptr) {
             *d = dotted;
@@ -196,12 +217,16 @@ void set_inet(net_prefix *dst) noexcept {
         set_inet(dst);
         return read_length(dst, *end == '/' ? end + 1 : nullptr, d);
     }
+    // The address part, cut at the "/", is no dotted address either (that
+    // reading ends at the "/" as at a NUL), so without d its reading goes
+    // on from where the dotted one stopped.
     char *slash = std::strchr(text + (end - text), '/');  // none stands before end
-    if (slash == nullptr)
-        return address_of(dst, text, family, d) == 0 ? read_length(dst, nullptr, d) : -1;
-    *slash = '\0';
-    const int ret = address_of(dst, text, family, d) == 0 ? read_length(dst, slash + 1, d) : -1;
-    *slash = '/';
+    if (slash != nullptr) *slash = '\0';
+    const int ret = (d != nullptr ? address(dst, text, family, d)
+                                  : read_address_after_dotted(dst, text, family, end)) == 0
+                        ? read_length(dst, slash != nullptr ? slash + 1 : nullptr, d)
+                        : -1;
+    if (slash != nullptr) *slash = '/';
     return ret;
 }
 

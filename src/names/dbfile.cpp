@@ -27,26 +27,21 @@ load_result read_name_database(const regular_file &file, const char *path,
         const size_t len = pieces.length();
         if (malformed_at == 0) {
             const dbline::line l = dbline::classify(text);
-            line_report report{line_event::entry, line,    piece,   l.number, l.name,
-                               l.name_len,        nullptr, nullptr, nullptr};
-            if (l.what == dbline::kind::malformed) {
+            if (l.what == dbline::kind::entry) {
+                const entry_outcome o = on_entry(context, l.number, l.name, l.name_len);
+                r.entries += o.taken;
+                if (listener != nullptr)
+                    listener(listener_context,
+                             {o.taken ? line_event::entry : line_event::out_of_range, line, piece,
+                              l.number, l.name, l.name_len, o.stored, o.previous, nullptr});
+            } else if (l.what == dbline::kind::malformed) {
                 malformed_at = line;
                 if (listener == nullptr) {
                     fprintf(stderr, "Database %s is corrupted at %s\n", path, l.text);
                     break;
                 }
-                report.what = line_event::malformed;
-                report.text = l.text;
-                listener(listener_context, report);
-            } else if (l.what == dbline::kind::entry) {
-                const entry_outcome o = on_entry(context, l.number, l.name, l.name_len);
-                r.entries += o.taken;
-                if (listener != nullptr) {
-                    report.what = o.taken ? line_event::entry : line_event::out_of_range;
-                    report.stored = o.stored;
-                    report.previous = o.previous;
-                    listener(listener_context, report);
-                }
+                listener(listener_context, {line_event::malformed, line, piece, 0, nullptr, 0,
+                                            nullptr, nullptr, l.text});
             }
         }
         // A piece ends its line at a newline, and at the end of the file,

@@ -5,6 +5,7 @@
 #include "internal/digits.h"
 #include "names/internal.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -136,6 +137,42 @@ constexpr ll_name link_protocol_names[] = {
 };
 static_assert(std::size(link_protocol_names) == 46);
 
+// Protocol names to numbers without a walk over the rows: a constant
+// open-addressed index of the names folded to ASCII lower case, each slot
+// a row + 1 (0 empty), made at compile time.  No two rows share a name in
+// any case, so the row the walk from the first row would find is the one.
+constexpr uint32_t folded_hash_of(const char *name) noexcept {
+    uint32_t h = 2166136261u;
+    for (; *name != '\0'; ++name) h = (h ^ kestova::ascii_lower(uint8_t(*name))) * 16777619u;
+    return h;
+}
+
+constexpr size_t protocol_slots = 128;
+static_assert(std::size(link_protocol_names) * 2 < protocol_slots);
+
+constexpr bool protocol_names_distinct() {
+    for (size_t row = 0; row < std::size(link_protocol_names); ++row)
+        for (size_t other = 0; other < row; ++other)
+            if (kestova::ascii_case_equal(link_protocol_names[other].name,
+                                          link_protocol_names[row].name))
+                return false;
+    return true;
+}
+static_assert(protocol_names_distinct());
+
+constexpr std::array<uint8_t, protocol_slots> make_protocol_index() {
+    std::array<uint8_t, protocol_slots> index{};
+    for (size_t row = 0; row < std::size(link_protocol_names); ++row) {
+        const char *name = link_protocol_names[row].name;
+        size_t slot = folded_hash_of(name) % protocol_slots;
+        while (index[slot] != 0) slot = (slot + 1) % protocol_slots;
+        index[slot] = uint8_t(row + 1);
+    }
+    return index;
+}
+
+constexpr auto protocol_index = make_protocol_index();
+
 template <size_t N>
 const char *number_to_name(const ll_name (&rows)[N], int id, char *buf, int len) noexcept {
     for (const auto &r : rows)
@@ -156,11 +193,14 @@ const char *ll_proto_n2a(int id, char *buf, int len) noexcept {
 }
 
 int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
-    for (const auto &r : link_protocol_names)
+    for (size_t slot = folded_hash_of(name) % protocol_slots; protocol_index[slot] != 0;
+         slot = (slot + 1) % protocol_slots) {
+        const ll_name &r = link_protocol_names[protocol_index[slot] - 1];
         if (kestova::ascii_case_equal(r.name, name)) {
             *id = uint16_t(r.id);
             return 0;
         }
+    }
     // get_u16 in base 0, without a call through the dynamic symbol table.
     uint32_t v;
     if (kestova::noted_unsigned(&v, name, 0, UINT16_MAX, nullptr) != 0) return -1;

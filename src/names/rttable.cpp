@@ -96,14 +96,21 @@ char *copy_name(const char *name, size_t len) noexcept {
     return copy;
 }
 
+// What add_entry is asked to tell: the name a number had before is looked
+// up for a listener only, as that walk costs.
+struct add_request {
+    bool report_previous;
+};
+
 // When no memory is left for a line's entry or its name, the line is
 // skipped and reading goes on.
-entry_outcome add_entry(void *report_previous, int32_t number, const char *name,
-                        size_t len) noexcept {
+entry_outcome add_entry(void *request, int32_t number, const char *name, size_t len) noexcept {
     if (number < 0) return {false, nullptr, nullptr};
     const table_name_entry *&head = rt.buckets[bucket_of(uint32_t(number))];
     const table_name_entry *previous =
-        report_previous != nullptr ? walk_by_id(rt.buckets.data(), uint32_t(number)) : nullptr;
+        static_cast<add_request *>(request)->report_previous
+            ? walk_by_id(rt.buckets.data(), uint32_t(number))
+            : nullptr;
     entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr};
     // The name first, then the entry: once the entry has room nothing can
     // fail, so no entry is linked without its name.
@@ -129,9 +136,8 @@ void load(void *request) noexcept {
     auto &r = *static_cast<load_request *>(request);
     const regular_file file = open_regular_file(r.path);
     if (file.fd >= 0 && file.size >= pool_file_size) rt.entries.pool = &rt.pool;
-    // Previous names are looked up for a listener only: that walk costs.
-    r.result = read_name_database(file, r.path, add_entry, r.listener != nullptr ? &rt : nullptr,
-                                  r.listener, r.context);
+    add_request add{r.listener != nullptr};
+    r.result = read_name_database(file, r.path, add_entry, &add, r.listener, r.context);
     rt.indexed = build_table_index(&rt.index, rt.entries);
     trim_pool(&rt.pool);
 }

@@ -4,6 +4,7 @@
 #include "internal/diag.h"
 #include "internal/digits.h"
 #include "internal/scan.h"
+#include "time/decimal.h"
 #include "time/hz.h"
 
 #include <atomic>
@@ -108,13 +109,17 @@ static_assert(all_units_known(kestova::time_unit_words));
     double t;
     const char *end;
     if (strchr(text, '.') != nullptr) {
-        // Read as strtod reads it in the C locale, in every locale.  Without
-        // a C locale object the word cannot be read by these rules.
-        locale_t c = c_locale();
-        if (c == nullptr) return -1;
-        char *e;
-        t = strtod_l(text, &e, c);
-        end = e;
+        // Read as strtod reads it in the C locale, in every locale: a short
+        // decimal number directly, with strtod_l's double, anything else
+        // by strtod_l.  Without a C locale object such a word cannot be
+        // read by these rules.
+        if (!kestova::read_short_decimal(text, &t, &end)) {
+            locale_t c = c_locale();
+            if (c == nullptr) return -1;
+            char *e;
+            t = strtod_l(text, &e, c);
+            end = e;
+        }
         if (t < 0.0) return refuse(d, refusal::negative_time), -1;
     } else {
         t = double(kestova::scan_u32_d(text, &end, base, d));

@@ -28,18 +28,19 @@ namespace {
 struct target {
     unsigned long_bytes;    // also the size of a pointer
     bool big_endian;
+    bool emulated;          // run under an emulator, not natively
     const char *machine;    // uname's machine field
     unsigned char elf_class, elf_data;
     std::uint16_t elf_machine;
 };
 
 #if defined(KESTOVA_EXPECT_ppc32)
-constexpr target expected{4, true, "ppc", ELFCLASS32, ELFDATA2MSB, EM_PPC};
+constexpr target expected{4, true, true, "ppc", ELFCLASS32, ELFDATA2MSB, EM_PPC};
 #elif defined(KESTOVA_EXPECT_i686)
 // The 64-bit kernel runs the 32-bit program and says so in its machine name.
-constexpr target expected{4, false, "x86_64", ELFCLASS32, ELFDATA2LSB, EM_386};
+constexpr target expected{4, false, false, "x86_64", ELFCLASS32, ELFDATA2LSB, EM_386};
 #elif defined(KESTOVA_EXPECT_s390x)
-constexpr target expected{8, true, "s390x", ELFCLASS64, ELFDATA2MSB, EM_S390};
+constexpr target expected{8, true, true, "s390x", ELFCLASS64, ELFDATA2MSB, EM_S390};
 #else
 #error "KESTOVA_EXPECT_<target> names the target to check"
 #endif
@@ -69,7 +70,8 @@ TEST(Target, RunsOnItsProcessor) {
     EXPECT_STREQ(u.machine, expected.machine);
     // Every cross build starts its programs through a runner (an emulator,
     // or the i686 build's loader).
-    EXPECT_TRUE(kestova_test::under_emulation);
+    EXPECT_TRUE(kestova_test::has_runner);
+    EXPECT_EQ(kestova_test::under_emulation, expected.emulated);
 }
 
 // Each operation on doubles rounds to double, as the time value conversion

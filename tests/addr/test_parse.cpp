@@ -220,6 +220,96 @@ TEST(GetAddr1, PlainDottedQuadsMatchInetPton) {
     }
 }
 
+// Words of every first byte the readers tell apart (digits, letters, ":",
+// blanks, signs, keywords), IPv6 and IPv4 texts among them, with and
+// without a length: each address against the dotted model or inet_pton,
+// each prefix against the same for its cut address part and strtoul for
+// its length.
+std::string address_word(std::mt19937 &rng) {
+    static const char *const starts[] = {"", "", "", "::", "fe80::", "ff02::1:", "2001:db8:",
+                                         "::ffff:", " ", "+", "-", "\t", "a", "f", "default",
+                                         "all", "x"};
+    static const std::string alphabet = "0123456789abcdefABCDEF:::...x ";
+    std::string w = starts[rng() % std::size(starts)];
+    const int len = int(rng() % 14);
+    for (int k = 0; k < len; ++k) w += alphabet[rng() % alphabet.size()];
+    if (rng() % 3 == 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", unsigned(rng() % 300), unsigned(rng() % 256),
+                      unsigned(rng() % 256), unsigned(rng() % 256));
+        w += buf;
+    }
+    return w;
+}
+
+bool address_model(const char *w, uint8_t out[16], int *family) {
+    if (std::strcmp(w, "default") == 0 || std::strcmp(w, "all") == 0 || std::strcmp(w, "any") == 0) {
+        std::memset(out, 0, 16);
+        *family = AF_UNSPEC;
+        return true;
+    }
+    if (dotted_model(w, out)) {
+        *family = AF_INET;
+        return true;
+    }
+    *family = AF_INET6;
+    return std::strchr(w, ':') != nullptr && inet_pton(AF_INET6, w, out) == 1;
+}
+
+TEST(GetAddr1, EveryFirstByteAgainstTheModelAndInetPton) {
+    std::mt19937 rng(616);
+    const bool binary = host_takes_binary_prefix();
+    int v4 = 0, v6 = 0;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string w = address_word(rng);
+        if (binary && w.find_first_of("bB") != std::string::npos) continue;
+        uint8_t want[16];
+        int family;
+        const bool ok = address_model(w.c_str(), want, &family);
+        net_prefix p = dirty();
+        ASSERT_EQ(get_addr_1(&p, w.c_str(), AF_UNSPEC), ok ? 0 : -1) << "\"" << w << "\"";
+        if (!ok) continue;
+        ASSERT_EQ(p.family, family) << "\"" << w << "\"";
+        ASSERT_EQ(std::memcmp(p.data, want, family == AF_INET ? 4 : 16), 0) << "\"" << w << "\"";
+        v4 += family == AF_INET;
+        v6 += family == AF_INET6;
+    }
+    EXPECT_GT(v4, 1000);
+    EXPECT_GT(v6, 1000);
+}
+
+TEST(GetPrefix1, EveryFirstByteAgainstTheModelAndInetPton) {
+    std::mt19937 rng(617);
+    const bool binary = host_takes_binary_prefix();
+    int v4 = 0, v6 = 0;
+    for (int i = 0; i < 300000; ++i) {
+        std::string w = address_word(rng);
+        const unsigned len = unsigned(rng() % 140);
+        if (rng() % 4 != 0) w += "/" + std::to_string(len);
+        if (binary && w.find_first_of("bB") != std::string::npos) continue;
+        const size_t slash = w.find('/');
+        const std::string addr = w.substr(0, slash);
+        uint8_t want[16];
+        int family;
+        bool ok = address_model(addr.c_str(), want, &family) && family != AF_UNSPEC;
+        const unsigned full = family == AF_INET ? 32 : 128;
+        if (slash != std::string::npos) ok = ok && len <= full;
+        if (addr == "default" || addr == "all" || addr == "any") continue;  // Forms covers them
+        std::string text = w;
+        net_prefix p = dirty();
+        ASSERT_EQ(get_prefix_1(&p, text.data(), AF_UNSPEC), ok ? 0 : -1) << "\"" << w << "\"";
+        ASSERT_EQ(text, w);
+        if (!ok) continue;
+        ASSERT_EQ(p.family, family) << "\"" << w << "\"";
+        ASSERT_EQ(p.bit_len, int(slash == std::string::npos ? full : len)) << "\"" << w << "\"";
+        ASSERT_EQ(std::memcmp(p.data, want, family == AF_INET ? 4 : 16), 0) << "\"" << w << "\"";
+        v4 += family == AF_INET;
+        v6 += family == AF_INET6;
+    }
+    EXPECT_GT(v4, 1000);
+    EXPECT_GT(v6, 1000);
+}
+
 TEST(GetAddr1, LeavesTheTextAlone) {
     char text[] = "10.1.2.3";
     net_prefix p;

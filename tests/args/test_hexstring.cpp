@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,66 @@ TEST(HexstringA2n, EveryByteValueBothCases) {
         ASSERT_EQ(hexstring_a2n(upper, out, 1), out) << upper;
         EXPECT_EQ(out[0], v);
     }
+}
+
+// The conversion's steps, component by component, with the C library's
+// strtoul for the value; the bytes out would hold afterwards.
+bool steps_model(const std::string &text, int out_len, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t colon = text.find(':', at);
+        const std::string c = text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+        if (c.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+        const size_t first = c.find_first_not_of('0');
+        const std::string digits = first == std::string::npos ? "" : c.substr(first);
+        if (digits.size() > 2) return false;
+        const unsigned long v = digits.empty() ? 0 : std::strtoul(digits.c_str(), nullptr, 16);
+        if (int(bytes.size()) < out_len) bytes.push_back(uint8_t(v));
+        if (colon == std::string::npos) break;
+        at = colon + 1;
+    }
+    while (int(bytes.size()) < out_len) bytes.push_back(0);
+    return true;
+}
+
+// Hardware-address-like texts: mostly six two-digit components, with one
+// thing changed (a digit too many or too few, a missing, extra or doubled
+// colon, a byte that is no digit, a trailing byte), into every buffer size.
+TEST(HexstringA2n, AgreesWithTheStepsOnGeneratedWords) {
+    static const char hex[] = "0123456789abcdefABCDEF";
+    static const char other[] = ":g x\xe9-0";
+    std::mt19937 r(3);
+    int six_pairs = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string w;
+        for (int k = 0; k < 6; ++k) {
+            if (k > 0) w += ':';
+            w += hex[r() % 22];
+            w += hex[r() % 22];
+        }
+        if (r() % 2 == 0) {
+            const size_t at = r() % (w.size() + 1);
+            switch (r() % 3) {
+            case 0: w.insert(at, 1, other[r() % (sizeof other - 1)]); break;
+            case 1: if (at < w.size()) w.erase(at, 1); break;
+            default: w.insert(at, 1, hex[r() % 22]); break;
+            }
+        }
+        const int out_len = int(r() % 9);
+        std::vector<uint8_t> want;
+        const bool ok = steps_model(w, out_len, want);
+        uint8_t out[16];
+        memset(out, guard, sizeof out);
+        uint8_t *got = hexstring_a2n(w.c_str(), out, out_len);
+        ASSERT_EQ(got, ok ? out : nullptr) << "\"" << w << "\", " << out_len;
+        if (ok) {
+            ASSERT_EQ(std::vector<uint8_t>(out, out + out_len), want) << "\"" << w << "\", " << out_len;
+            six_pairs += w.size() == 17 && out_len >= 6;
+        }
+        ASSERT_EQ(out[out_len], guard) << "\"" << w << "\", " << out_len;
+    }
+    EXPECT_GT(six_pairs, 20000);  // the usual form, into buffers that take it
 }
 
 // The text the full conversion gives, for comparison with shortened ones.

@@ -96,4 +96,24 @@ TEST(CloseOnExec, NameDatabaseFiles) {
     EXPECT_EQ(s.child.out, "cloexec cloexec cloexec cloexec cloexec ");
 }
 
+TEST(CloseOnExec, PschedFile) {
+    char dir[] = "/tmp/kestova-cloexec-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/psched";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("000003e8 00000040 000f4240 000000fa\n", f);
+    std::fclose(f);
+
+    auto r = kestova_test::run_in_child([&] {
+        unsetenv("HZ");
+        setenv("PROC_NET_PSCHED", path.c_str(), 1);
+        watch([] { std::printf("%d ", __get_hz()); });
+    });
+    unlink(path.c_str());
+    rmdir(dir);
+    EXPECT_TRUE(r.returned) << r.err;
+    EXPECT_EQ(r.out, "250 cloexec ");
+}
+
 }  // namespace

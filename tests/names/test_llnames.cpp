@@ -10,7 +10,9 @@
 #include <linux/if_ether.h>
 
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,54 @@ TEST(LinkNames, ProtocolNumbersAreHostIntegers) {
     EXPECT_EQ(id, 0x0800);
     EXPECT_EQ(n2a(ll_proto_n2a, 0x0800), "ip");
     EXPECT_EQ(n2a(ll_proto_n2a, 0x0008), "ppp_mp");
+}
+
+// ll_proto_a2n against the walk over the names it replaces: each name
+// compared with the word ignoring ASCII case, else the word as get_u16
+// reads it in base 0.  The names are those the numbers print as, and
+// "ipv4", the one name whose number prints as another.  Words: the names
+// in mixed case, changed by a byte, cut, extended, and numbers.
+TEST(LinkNames, ProtocolNameSearchAgreesWithTheWalk) {
+    std::vector<std::pair<std::string, uint16_t>> names{{"ipv4", 0x0800}};
+    for (int id = 0; id <= 0xffff; ++id) {
+        const std::string n = n2a(ll_proto_n2a, id);
+        if (n.rfind("buf:", 0) != 0) names.emplace_back(n, uint16_t(id));
+    }
+    ASSERT_EQ(names.size(), 46u);
+    auto fold = [](std::string w) {
+        for (auto &c : w)
+            if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
+        return w;
+    };
+    auto walk = [&](const std::string &w, uint16_t *id) {
+        for (const auto &[name, number] : names)
+            if (fold(name) == fold(w)) {
+                *id = number;
+                return 0;
+            }
+        return get_u16(id, w.c_str(), 0);
+    };
+    std::mt19937 r(46);
+    static const char bytes[] = "aAiIpPxX_.0123\xc4\xb0\xe9";
+    int named = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string w = names[r() % names.size()].first;
+        for (auto &c : w)
+            if (r() % 2 && c >= 'a' && c <= 'z') c = char(c - 32);
+        switch (r() % 6) {
+        case 0: if (!w.empty()) w[r() % w.size()] = bytes[r() % (sizeof bytes - 1)]; break;
+        case 1: w.resize(r() % (w.size() + 1)); break;
+        case 2: w += bytes[r() % (sizeof bytes - 1)]; break;
+        case 3: w = (r() % 2 ? "0x" : "") + std::to_string(r() % 70000); break;
+        default: break;
+        }
+        uint16_t want = 7, got = 7;
+        const int want_r = walk(w, &want);
+        ASSERT_EQ(ll_proto_a2n(&got, w.c_str()), want_r) << testing::PrintToString(w);
+        ASSERT_EQ(got, want) << testing::PrintToString(w);
+        named += want_r == 0 && !w.empty() && !(w[0] >= '0' && w[0] <= '9');
+    }
+    EXPECT_GT(named, 50000);
 }
 
 }  // namespace

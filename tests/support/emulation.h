@@ -1,14 +1,16 @@
-// Where the tests run.  The big-endian cross build runs its tests under
-// user-mode emulation (qemu-user).  There a test can fork, run host
-// programs such as /bin/sh, and set up a private mount namespace itself
-// (unshare(2), mount(2)), but a plain exec of a program built for the
-// target fails: the kernel has no handler for that format, only the
-// emulator does.  exec_target() runs such a program through the emulator.
-// A test that needs something else the emulator cannot give skips itself
-// there, with the reason: if (under_emulation) GTEST_SKIP() << "why".
+// Where the tests run.  The big-endian cross builds run their tests under
+// user-mode emulation (qemu-user); the 32-bit x86 build runs them natively,
+// through the cross C library's loader, since this machine has no loader at
+// the path its programs name.  There a test can fork, run host programs such
+// as /bin/sh, and set up a private mount namespace itself (unshare(2),
+// mount(2)), but a plain exec of a program built for the target fails: only
+// the runner (emulator or loader) can start it.  exec_target() runs such a
+// program through the runner.  A test that needs something else the
+// emulator cannot give skips itself there, with the reason:
+// if (under_emulation) GTEST_SKIP() << "why".
 #pragma once
 
-#include "emulator.h"  // generated: KESTOVA_TEST_EMULATOR_ARGV
+#include "emulator.h"  // generated: KESTOVA_TEST_EMULATOR_ARGV, KESTOVA_TEST_EMULATED
 
 #include <unistd.h>
 
@@ -16,16 +18,20 @@
 
 namespace kestova_test {
 
-// What goes before a target program's path to run it: the emulator and its
+// What goes before a target program's path to run it: the runner and its
 // arguments, or nothing on a native build.  Null-terminated.
 inline constexpr const char *target_runner[] = {KESTOVA_TEST_EMULATOR_ARGV nullptr};
 
-constexpr bool under_emulation = target_runner[0] != nullptr;
+constexpr bool has_runner = target_runner[0] != nullptr;
+
+// The target's instructions are emulated: timings and memory figures of
+// the process mean nothing, and it runs many times slower.
+constexpr bool under_emulation = KESTOVA_TEST_EMULATED;
 
 // execv(path, argv) for a program built for the target, through the
-// emulator when the tests run under one.  Returns only when the exec fails.
+// runner when the tests have one.  Returns only when the exec fails.
 inline int exec_target(const char *path, char *const argv[]) {
-    if (!under_emulation) return execv(path, argv);
+    if (!has_runner) return execv(path, argv);
     std::vector<char *> full;
     for (const char *const *r = target_runner; *r != nullptr; ++r)
         full.push_back(const_cast<char *>(*r));

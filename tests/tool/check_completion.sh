@@ -47,10 +47,12 @@ expect "inet inet6" parse --family in
 expect "inet inet6" route --family in
 expect "" parse --base ""
 expect "rttable rtprot" name rt
-expect "--json --help --base --family --len" parse --
+expect "--json --help --base --family --len --dir" parse --
+expect "--json --help --dir --list" check --
 expect "--json --help --family" match -
 expect "table tos" route 10.0.0.0/8 t
 expect "--dir" check --d
+expect "rttable rtprot" name --dir "$PWD" rt
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/drafts" "$tmp/dump"

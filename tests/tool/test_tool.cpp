@@ -98,7 +98,9 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"parse", "u8"}, "kestova: no words to read\n"},
         {{"parse", "--frob", "u8", "1"},
          "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
-         "--len (\"--\" ends the options)\n"},
+         "--len, --dir (\"--\" ends the options)\n"},
+        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, --help, "
+                              "--dir, --list (\"--\" ends the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
          "kestova: option --base takes a whole number, not \"ten\"\n"},
         {{"parse", "--len", "-1", "hex", "1"},
@@ -308,6 +310,8 @@ const remark_case remark_cases[] = {
     {{"parse", "prefix", "2001:db8::/129"}, "length_above", true, "129 is above the family's "
                                                                   "maximum 128"},
     {{"route", "10.1.0.0/33"}, "length_above", true, "33 is above the family's maximum 32"},
+    {{"parse", "prefix", "10.0.0.0/-1"}, "length_above", true,
+     "4294967295 is above the family's maximum 32 (the \"-\" wraps the value around)"},
     {{"parse", "prefix", "10.0.0.0/255.0.255.0"}, "netmask_gap", true,
      "netmask 255.0.255.0 is not one run of ones"},
     {{"parse", "prefix", "10.0.0.0/x"}, "bad_length", true, "neither a length nor an IPv4 netmask"},
@@ -560,6 +564,19 @@ TEST(ToolParse, NamesAndNumbers) {
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
+#ifdef KESTOVA_JQ
+    // Every name kind gives the same fields.
+    const std::pair<const char *, const char *> named_words[] = {
+        {"rttable", "main"}, {"rtprot", "kernel"}, {"scope", "link"}, {"realm", "unknown"},
+        {"dsfield", "0x10"}, {"llproto", "ipv4"},  {"ipproto", "tcp"}};
+    for (const auto &[kind, word] : named_words) {
+        SCOPED_TRACE(kind);
+        child_result j = kestova({"parse", "--json", kind, word, "7"});
+        EXPECT_TRUE(json_holds(j.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
+            "number", "ok", "word"]))"))
+            << j.out;
+    }
+#endif
     if (access(KESTOVA_CONFDIR, F_OK) == 0) return;  // the reason names the files present
     child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
     EXPECT_EQ(bad.status, 1);
@@ -792,7 +809,7 @@ TEST(ToolRoute, Json) {
         and .words[1] == {"word": "proto", "role": "keyword", "ok": true, "keyword": "proto",
                           "abbreviated": false, "notes": []}
         and .words[2] == {"word": "zebra", "role": "rtprot", "ok": true, "number": 11,
-                          "name": "zebra", "named": true, "read_as": "name", "notes": []}
+                          "name": "zebra", "named": true, "notes": []}
         and .words[3].abbreviated == true)"))
         << c.out;
 }
@@ -888,12 +905,12 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
              long_path.substr(0, 1022) + "\" cannot be opened: No such file or directory)"},
         {{{"HZ", "0"}, {"PROC_NET_PSCHED", good.c_str()}},
          "kernel clock rate: 100 (the default, since \"HZ\" is \"0\", which gives no rate)"},
-        {{{"HZ", "-7"}}, "kernel clock rate: -7 (from \"HZ\" = \"-7\")"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.first_line);
         child_result c = kestova({"hz"}, r.env);
         EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.out.find("note:"), std::string::npos);
         EXPECT_EQ(c.out.substr(0, c.out.find('\n')), r.first_line);
         long user = sysconf(_SC_CLK_TCK);
         EXPECT_NE(c.out.find("\nuser clock rate: " + std::to_string(user) +
@@ -901,7 +918,20 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
                   std::string::npos)
             << c.out;
     }
+    // A rate the time value reader cannot use is said, and is a fault.
+    child_result negative = kestova({"hz"}, {{"HZ", "-7"}});
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_EQ(negative.out.rfind("kernel clock rate: -7 (from \"HZ\" = \"-7\")\n"
+                                 "note: not positive: every time value with a unit is refused\n",
+                                 0),
+              0u)
+        << negative.out;
 #ifdef KESTOVA_JQ
+    child_result jn = kestova({"hz", "--json"}, {{"HZ", "-5"}});
+    EXPECT_TRUE(json_holds(jn.out, R"(.ok == false and .hz == -5
+        and .notes == [{"code": "rate_not_positive",
+                        "text": "not positive: every time value with a unit is refused"}])"))
+        << jn.out;
     child_result j = kestova({"hz", "--json"}, {{"PROC_NET_PSCHED", good.c_str()}});
     EXPECT_TRUE(json_holds(j.out, ".command == \"hz\" and .hz == 250 and .source == \"psched\" "
                                   "and .path == \"" + good + "\" and (.user_hz | type) == \"number\""))
@@ -1020,13 +1050,83 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
 #endif
     }
 
-    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());  // opens, cannot be read
+    // The library reads regular files alone.
+    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());
     child_result dir = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(dir.status, 1);
-    EXPECT_NE(dir.out.find("/rt_tables:1: reading fails (Is a directory); the library reads "
-                           "nothing from here on\n"),
+    EXPECT_NE(dir.out.find("/rt_tables: is not a regular file; the library reads nothing from "
+                           "it\n"),
               std::string::npos)
         << dir.out;
+}
+
+// A draft directory: what the tables would become with its files, by the
+// library's own loader, for parse, name and route, and check --list.
+TEST(ToolDirectory, AnswersFromADraft) {
+    scratch s;
+    s.write("rt_tables", "100 isp1\n254 mymain\n");
+    s.write("rt_protos", "42 mine\nbroken\n");
+    const std::string d = s.dir();
+    child_result route = kestova({"route", "--dir", d, "10.0.0.0/8", "table", "isp1", "proto",
+                                  "mine"});
+    EXPECT_EQ(route.status, 0) << route.err;
+    EXPECT_NE(route.out.find("\"isp1\"        rttable  100 (0x64), prints as \"isp1\"\n"),
+              std::string::npos)
+        << route.out;
+    EXPECT_NE(route.out.find("\"mine\"        rtprot   42 (0x2a), prints as \"mine\"\n"),
+              std::string::npos)
+        << route.out;
+    // The loader's own message, as the library's load gives it.
+    EXPECT_EQ(route.err, "Database " + d + "/rt_protos is corrupted at broken\n\n");
+    child_result name = kestova({"name", "--dir", d + "/", "rttable", "100", "254"});
+    EXPECT_EQ(name.out, "\"100\"  100 (0x64), prints as \"isp1\"\n"
+                        "\"254\"  254 (0xfe), prints as \"mymain\"\n");
+    child_result unknown = kestova({"parse", "--dir", d, "rttable", "isp2"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("those of \"" + d + "/rt_tables\"\n"), std::string::npos)
+        << unknown.err;
+    // Without --dir, the library's own directory answers.
+    if (access(KESTOVA_CONFDIR, F_OK) != 0) {
+        EXPECT_EQ(kestova({"parse", "rttable", "isp1"}).status, 1);
+    }
+    for (const char *command : {"parse", "name", "route"}) {
+        SCOPED_TRACE(command);
+        child_result bad = kestova({command, "--dir", d + "/none", "rttable", "1"});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err, std::string("kestova: ") + command + ": cannot read the directory \"" +
+                               d + "/none\": No such file or directory\n");
+    }
+
+    child_result list = kestova({"check", "--list", "--dir", d});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.out.find(d + "/rt_scopes: not present; the built-in names stand\n"
+                                "           0  \"global\"\n"
+                                "         200  \"site\"\n"
+                                "         253  \"link\"\n"
+                                "         254  \"host\"\n"
+                                "         255  \"nowhere\"\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("          16  \"dhcp\"\n          42  \"mine\"\n"), std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("/rt_tables: 2 lines, 2 entries, 1 finding\n"
+                            "         100  \"isp1\"\n"
+                            "         253  \"default\"\n"
+                            "         254  \"mymain\"\n"
+                            "         254  \"main\"\n"
+                            "         255  \"local\"\n"),
+              std::string::npos)
+        << list.out;
+#ifdef KESTOVA_JQ
+    child_result j = kestova({"check", "--json", "--list", "--dir", d});
+    EXPECT_TRUE(json_holds(j.out, R"((.files | map(.file)) == ["rt_dsfield", "rt_realms",
+        "rt_scopes", "rt_protos", "rt_tables"]
+        and .files[4].names == [{"number": 100, "name": "isp1"}, {"number": 253, "name": "default"},
+                                {"number": 254, "name": "mymain"}, {"number": 254, "name": "main"},
+                                {"number": 255, "name": "local"}]
+        and .files[0].names == [{"number": 0, "name": "0"}])"))
+        << j.out;
+#endif
 }
 
 // check knows the built-in names of each table: they are the names the

@@ -23,7 +23,10 @@ const char hz_help[] =
     "else \"PROC_ROOT\"/net/psched, else /proc/net/psched), or the default 100.\n"
     "Also shows the user clock rate of __get_user_hz (sysconf _SC_CLK_TCK).\n"
     "\n"
-    "Exit status: 0, or 2 for a usage error.\n";
+    "A kernel rate that is not positive is noted: no time value with a unit\n"
+    "converts at such a rate.\n"
+    "\n"
+    "Exit status: 0, 1 when the kernel rate is not positive, 2 usage error.\n";
 
 // Why the library fell back to the default rate.
 std::string default_reason(const kestova::hz_source &s) {
@@ -64,22 +67,28 @@ int hz_command(int argc, char **argv) {
     int user = __get_user_hz();
     using origin = kestova::hz_source::origin;
     std::string why = s.from == origin::fallback ? default_reason(s) : "";
+    // The time value reader refuses every value with a unit at such a rate.
+    const bool usable = s.rate > 0;
+    const std::string note = "not positive: every time value with a unit is refused";
     if (a.json) {
         json doc = json::object();
         doc.set("command", "hz").set("hz", s.rate).set("source", origin_name(s.from));
         if (s.from == origin::env) doc.set("env", std::getenv("HZ"));
         if (s.path[0] != '\0') doc.set("path", s.path);
         if (!why.empty()) doc.set("why", why);
-        doc.set("user_hz", user).set("ok", true);
+        json notes = json::array();
+        if (!usable) notes.push(error_object("rate_not_positive", note));
+        doc.set("user_hz", user).set("notes", std::move(notes)).set("ok", usable);
         print_json(doc);
     } else {
         std::string from = s.from == origin::env      ? "from \"HZ\" = " + quote(std::getenv("HZ"))
                            : s.from == origin::psched ? "from the psched file " + quote(s.path)
                                                       : "the default, since " + why;
         std::printf("kernel clock rate: %d (%s)\n", s.rate, from.c_str());
+        if (!usable) std::printf("note: %s\n", note.c_str());
         std::printf("user clock rate: %d (sysconf _SC_CLK_TCK)\n", user);
     }
-    return status_ok;
+    return usable ? status_ok : status_refused;
 }
 
 }  // namespace kestova_tool

@@ -127,7 +127,7 @@ const route_keyword route_keywords[] = {
 };
 
 const char route_help[] =
-    "usage: kestova route [--json] [--family unspec|inet|inet6|dnet] WORD...\n"
+    "usage: kestova route [--json] [--family unspec|inet|inet6|dnet] [--dir DIR] WORD...\n"
     "\n"
     "Reads the words of a route the way a routing tool does and shows what the\n"
     "library made of each.  A word that abbreviates a keyword (tested with\n"
@@ -139,7 +139,10 @@ const char route_help[] =
     "  realm    realm            (rtnl_rtrealm_a2n)\n"
     "Any other word is the prefix (get_prefix_1, family unspec unless --family\n"
     "says otherwise).  Values show their number and the name it prints back as;\n"
-    "the prefix shows its family, bytes, length and flag.\n"
+    "the prefix shows its family, bytes, length and flag, and the facts of the\n"
+    "prefix (network, netmask, broadcast, hosts, number of addresses).  With\n"
+    "--dir, the names come from the name database files in DIR, loaded by the\n"
+    "library's own loader.\n"
     "\n"
     "example: kestova route 10.1.0.0/16 proto zebra table 100 scope link\n"
     "\n"
@@ -150,10 +153,13 @@ const char route_help[] =
 
 int route_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("route", argc, argv, {"--family"}, a)) return status_usage;
+    if (!read_arguments("route", argc, argv, {"--family", "--dir"}, a)) return status_usage;
     if (a.help) return print_help("route", route_help);
     read_options o;
     if (!family_option("route", a, o.family)) return status_usage;
+    std::string dir;
+    if (!directory_option("route", a, dir)) return status_usage;
+    if (!dir.empty()) answer_from(dir);
     if (a.words.empty()) return usage_error("route", "no words to read");
 
     std::vector<row> rows;
@@ -209,7 +215,8 @@ int route_command(int argc, char **argv) {
 
 std::string parse_help() {
     std::string t =
-        "usage: kestova parse [--json] [--base N] [--family F] [--len N] KIND WORD...|-\n"
+        "usage: kestova parse [--json] [--base N] [--family F] [--len N] [--dir DIR]\n"
+        "                     KIND WORD...|-\n"
         "\n"
         "Reads each WORD with the library's reader of KIND and shows what it made of\n"
         "it, with a note wherever that may differ from what the word seems to say\n"
@@ -233,6 +240,7 @@ std::string parse_help() {
          "  --family F  unspec (the default), inet, inet6 or dnet\n"
          "  --len N     bytes of output buffer (hex: the number of components;\n"
          "              lladdr: 32)\n"
+         "  --dir DIR   the name tables answer from the files in DIR\n"
          "\n"
          "Exit status: 0 every word read, 1 some word refused, 2 usage error.\n";
     return t;
@@ -240,7 +248,7 @@ std::string parse_help() {
 
 int parse_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("parse", argc, argv, {"--base", "--family", "--len"}, a))
+    if (!read_arguments("parse", argc, argv, {"--base", "--family", "--len", "--dir"}, a))
         return status_usage;
     if (a.help) return print_help("parse", parse_help());
     if (a.words.empty())
@@ -265,6 +273,9 @@ int parse_command(int argc, char **argv) {
     if (const char *l = a.value("--len"))
         if (!option_number("parse", "--len", l, 0, 65536, o.len)) return status_usage;
     if (a.words.size() < 2) return usage_error("parse", "no words to read");
+    std::string dir;
+    if (!directory_option("parse", a, dir)) return status_usage;
+    if (!dir.empty()) answer_from(dir);
 
     std::vector<row> rows;
     for (const std::string &word : a.expand(1))
@@ -281,15 +292,16 @@ int parse_command(int argc, char **argv) {
 
 int name_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("name", argc, argv, {}, a)) return status_usage;
+    if (!read_arguments("name", argc, argv, {"--dir"}, a)) return status_usage;
     if (a.help) {
         std::string t =
-            "usage: kestova name [--json] KIND NUMBER...|-\n"
+            "usage: kestova name [--json] [--dir DIR] KIND NUMBER...|-\n"
             "\n"
             "Converts each NUMBER (decimal, 0x hex or 0 octal) to its name with the\n"
             "library's number-to-name conversion of KIND, and tells whether the name\n"
             "comes from a table or is the number written out.  A \"-\" reads the numbers\n"
-            "from standard input, one per line.\n"
+            "from standard input, one per line.  With --dir, the tables answer from\n"
+            "the name database files in DIR.\n"
             "\n"
             "kinds:\n";
         for (const auto &k : number_kinds()) {
@@ -307,6 +319,9 @@ int name_command(int argc, char **argv) {
         return usage_error("name", "unknown kind " + quote(a.words[0]) +
                                        "; accepted: " + join(kind_names(true)));
     if (a.words.size() < 2) return usage_error("name", "no numbers to convert");
+    std::string dir;
+    if (!directory_option("name", a, dir)) return status_usage;
+    if (!dir.empty()) answer_from(dir);
     std::vector<row> rows;
     for (const std::string &word : a.expand(1))
         rows.push_back({word, "", name_number(*kind, word.c_str())});

@@ -39,9 +39,9 @@ _kestova() {
     local options="--json --help" words=""
     case $command in
         "") options="--json --help --version"; words=$commands ;;
-        route) options+=" --family"; words=$route_keywords ;;
-        parse) options+=" --base --family --len"; [[ -z $first ]] && words=$word_kinds ;;
-        name) [[ -z $first ]] && words=$number_kinds ;;
+        route) options+=" --family --dir"; words=$route_keywords ;;
+        parse) options+=" --base --family --len --dir"; [[ -z $first ]] && words=$word_kinds ;;
+        name) options+=" --dir"; [[ -z $first ]] && words=$number_kinds ;;
         match) options+=" --family" ;;
         check) options+=" --dir --list" ;;
         batch) [[ $cur != -* ]] && COMPREPLY=($(compgen -f -- "$cur")) ;;

@@ -6,7 +6,7 @@
 #include <kestova.h>
 
 #include "internal/diag.h"
-#include "names/builtin.h"
+#include "names/loader.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -17,6 +17,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace kestova_tool {
@@ -86,11 +87,7 @@ void refuse_from(const diag &d, const char *word, const char *what, int base, re
                " expected)";
         break;
     case refusal::text_after: text = "text after the number: " + from(word, d.offset); break;
-    case refusal::above:
-        text = v + " is above the maximum " + limit;
-        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
-        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
-        break;
+    case refusal::above: text = v + " is above the maximum " + limit; break;
     case refusal::below: text = v + " is below the minimum " + limit; break;
     case refusal::all_ones:
         text = "all 64 bits set (18446744073709551615) is refused: overflow and \"-1\" give it too";
@@ -140,6 +137,11 @@ void refuse_from(const diag &d, const char *word, const char *what, int base, re
         text = "byte " + std::to_string(d.offset + 1) + " of " + nth("component", d.part) +
                " is no hex digit";
         break;
+    }
+    // A number too large because of how it was read says so.
+    if (d.why == refusal::above || d.why == refusal::length_above) {
+        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
+        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
     }
     r.refuse(refusal_code(d.why), text);
 }
@@ -398,21 +400,48 @@ void read_ipx(const char *word, const read_options &, reading &r) {
 
 // --- names ------------------------------------------------------------------
 
+// The name tables with a database file, by kind name.
+struct table_of_kind {
+    const char *kind;
+    kestova::names::table_kind table;
+};
+constexpr table_of_kind tables[] = {{"dsfield", kestova::names::table_kind::dsfield},
+                                    {"realm", kestova::names::table_kind::realm},
+                                    {"scope", kestova::names::table_kind::scope},
+                                    {"rtprot", kestova::names::table_kind::route_protocol},
+                                    {"rttable", kestova::names::table_kind::routing_tables}};
+
+const table_of_kind *table_of(const char *kind) {
+    for (const auto &t : tables)
+        if (std::strcmp(t.kind, kind) == 0) return &t;
+    return nullptr;
+}
+
 // The library's facts about a name table: its file and the base of its
 // numbers.  Null for the tables without a database file.
 const kestova::names::database *database_of(const char *kind) {
-    using namespace kestova::names;
-    const struct {
-        const char *kind;
-        const database *db;
-    } tables[] = {{"dsfield", &dsfield_database},
-                  {"realm", &realm_database},
-                  {"scope", &scope_database},
-                  {"rtprot", &route_protocol_database},
-                  {"rttable", &rttable_database}};
-    for (const auto &t : tables)
-        if (std::strcmp(t.kind, kind) == 0) return t.db;
-    return nullptr;
+    const table_of_kind *t = table_of(kind);
+    return t ? &kestova::names::database_of(t->table) : nullptr;
+}
+
+// The directory of --dir, or empty for the library's own.
+std::string names_directory;
+
+std::string database_path(const kestova::names::database &db) {
+    return (names_directory.empty() ? std::string(KESTOVA_TOOL_CONFDIR) : names_directory) + "/" +
+           db.file;
+}
+
+// With --dir, the table of kind is loaded from that directory by the
+// library's loader, once, before its first conversion; what the loader
+// says goes to standard error as the library's own load would say it.
+void use_directory(const char *kind) {
+    static bool loaded[std::size(tables)];
+    const table_of_kind *t = table_of(kind);
+    if (names_directory.empty() || t == nullptr || loaded[t - tables]) return;
+    loaded[t - tables] = true;
+    kestova::names::load_table(t->table, database_path(kestova::names::database_of(t->table)).c_str(),
+                               nullptr, nullptr);
 }
 
 // The number a name reads as, and the name it prints as.  range: the
@@ -443,29 +472,28 @@ void no_name(const char *kind, const char *word, const char *what, reading &r) {
     const kestova::names::database *db = database_of(kind);
     std::string text = quote(word) + " is neither a name of the table nor " + what;
     if (db != nullptr) {
-        std::string path = std::string(KESTOVA_TOOL_CONFDIR) + "/" + db->file;
+        std::string path = database_path(*db);
         text += "; the names are the built-in ones and those of " + quote(path);
         if (access(path.c_str(), R_OK) != 0) text += " (not present)";
     }
     r.refuse("no_name", text);
 }
 
-// A word the table read: as one of its names, or as a number (noted when
-// in hex).
+// A word the table read: as one of its names, or as a number in the
+// table's base (names are looked up first; a name that spells its own
+// number reads the same either way).  A number has the remarks of the
+// library's number reader, and one for the hex base.
 void table_word(const char *kind, const char *word, long long number, const std::string &name,
                 bool named, reading &r) {
     const kestova::names::database *db = database_of(kind);
     number_and_name(r, number, name, named, range_of(db));
-    bool as_name = name == word;
-    r.fields.set("read_as", as_name ? "name" : "number");
-    // A word that is no name the table reads as a number in the table's
-    // base, with the library's number reader: its remarks are that reader's.
     diag d;
     uint32_t v;
-    if (!as_name && db != nullptr && kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) == 0)
-        number_notes(d, std::to_string(v), r);
-    if (!as_name && db != nullptr && db->base == 16 && std::strncmp(word, "0x", 2) != 0 &&
-        std::strncmp(word, "0X", 2) != 0)
+    if (db == nullptr || kestova::noted_unsigned(&v, word, db->base, UINT32_MAX, &d) != 0 ||
+        v != number)
+        return;
+    number_notes(d, std::to_string(v), r);
+    if (db->base == 16 && std::strncmp(word, "0x", 2) != 0 && std::strncmp(word, "0X", 2) != 0)
         r.note("hex_number", "a number of this table is read in hex: " + quote(word) + " is " +
                                  std::to_string(number));
 }
@@ -480,6 +508,7 @@ const char *table_number_what(const char *kind) {
 // Kind is the table's kind name; Id the number type of its conversion.
 template <class Id, int (*a2n)(uint32_t *, const char *), const char *(*n2a)(Id, char *, int)>
 void read_table_name(const char *kind, const char *word, reading &r) {
+    use_directory(kind);
     uint32_t id;
     if (a2n(&id, word) != 0) return no_name(kind, word, table_number_what(kind), r);
     char buf[64];
@@ -489,6 +518,7 @@ void read_table_name(const char *kind, const char *word, reading &r) {
 
 template <class Id, const char *(*n2a)(Id, char *, int)>
 void name_of_table_number(const char *kind, long long number, reading &r) {
+    use_directory(kind);
     char buf[64];
     const char *name = n2a(Id(number), buf, sizeof buf);
     number_and_name(r, number, name, name != buf, range_of(database_of(kind)));
@@ -574,6 +604,8 @@ const std::vector<number_kind> all_number_kinds = {
 };
 
 }  // namespace
+
+void answer_from(const std::string &dir) { names_directory = dir; }
 
 const std::vector<word_kind> &word_kinds() { return all_word_kinds; }
 const std::vector<number_kind> &number_kinds() { return all_number_kinds; }

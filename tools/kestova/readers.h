@@ -75,6 +75,10 @@ reading read_word(const word_kind &kind, const char *word, const read_options &o
 // Reads word as the number of kind (base 0) and converts it to its name.
 reading name_number(const number_kind &kind, const char *word);
 
+// The name tables answer from the files in dir instead of the library's
+// directory, each loaded by the library's loader before its first use.
+void answer_from(const std::string &dir);
+
 // "kestova: KIND: "WORD" refused: REASON" for a refused reading.
 void print_refusal(const char *kind, const char *word, const reading &r);
 

@@ -3,8 +3,10 @@
 #include <kestova.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,8 @@ std::vector<std::string> arguments::expand(size_t first) const {
 }
 
 bool read_arguments(const char *command, int argc, char **argv,
-                    std::initializer_list<const char *> with_value, arguments &out) {
+                    std::initializer_list<const char *> with_value, arguments &out,
+                    std::initializer_list<const char *> flags) {
     bool options_end = false;
     for (int i = 0; i < argc; ++i) {
         const char *a = argv[i];
@@ -65,12 +68,19 @@ bool read_arguments(const char *command, int argc, char **argv,
         } else if (arg[1] == 'h') {
             out.words.push_back(a);  // "-hz" and the like are words
         } else {
+            bool is_flag = false;
+            for (const char *o : flags) is_flag = is_flag || arg == o;
+            if (is_flag) {
+                out.options.emplace_back(arg, "");
+                continue;
+            }
             std::string name(arg.substr(0, arg.find('=')));
             bool known = false;
             for (const char *o : with_value) known = known || name == o;
             if (!known) {
                 std::vector<std::string> accepted{"--json", "--help"};
                 for (const char *o : with_value) accepted.emplace_back(o);
+                for (const char *o : flags) accepted.emplace_back(o);
                 return usage_error(command, "unknown option " + quote(arg) + "; accepted: " +
                                                 join(accepted) +
                                                 " (\"--\" ends the options)") == status_ok;
@@ -217,6 +227,26 @@ void pass_on(const std::string &diagnostic) {
     if (diagnostic.empty()) return;
     std::fflush(stdout);
     std::fwrite(diagnostic.data(), 1, diagnostic.size(), stderr);
+}
+
+bool directory_option(const char *command, const arguments &a, std::string &dir) {
+    const char *given = a.value("--dir");
+    if (given == nullptr) return true;
+    std::string d = given;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    struct stat st;
+    if (stat(d.c_str(), &st) != 0) {
+        input_error(command, errno == ENOENT ? "no_directory" : "unreadable",
+                    "cannot read the directory " + quote(d) + ": " + std::strerror(errno),
+                    status_usage);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        input_error(command, "not_directory", quote(d) + " is not a directory", status_usage);
+        return false;
+    }
+    dir = d;
+    return true;
 }
 
 bool option_number(const char *command, const char *option, const char *text, int low,

@@ -35,6 +35,8 @@ struct arguments {
 
     // The value of option name ("--base"), or null when not given.
     const char *value(std::string_view name) const;
+    // Whether the option name without a value ("--list") was given.
+    bool flag(std::string_view name) const { return value(name) != nullptr; }
 
     // words[first..], each lone "-" before "--" replaced by the lines of
     // standard input (one word per line, only the newline taken off).
@@ -45,12 +47,14 @@ struct arguments {
 std::vector<std::string> input_lines();
 
 // Reads argv[0..argc): "--json", "--help"/"-h", the options listed in
-// with_value ("--name VALUE" or "--name=VALUE"), and "--", after which
+// with_value ("--name VALUE" or "--name=VALUE"), those listed in flags
+// (no value), and "--", after which
 // everything is a word.  Options may stand anywhere before "--"; a word
 // such as "-1" is a word.  Prints a usage error and returns false for an
 // unknown option or one without its value.
 bool read_arguments(const char *command, int argc, char **argv,
-                    std::initializer_list<const char *> with_value, arguments &out);
+                    std::initializer_list<const char *> with_value, arguments &out,
+                    std::initializer_list<const char *> flags = {});
 
 // "kestova: MESSAGE\n" on standard error.
 void print_error(const std::string &message);
@@ -91,6 +95,11 @@ std::string capture_stderr(const std::function<void()> &f);
 
 // Writes the library's diagnostic text to standard error as it stands.
 void pass_on(const std::string &diagnostic);
+
+// The directory of option --dir, trailing slashes taken off, into dir
+// (unchanged when the option is not given).  Prints the error and returns
+// false when it is not there or no directory.
+bool directory_option(const char *command, const arguments &a, std::string &dir);
 
 // Reads a number option's value with the library's own reader; prints a
 // usage error and returns false when it is not a whole number in
