@@ -121,9 +121,10 @@ struct bits128 {
     uint64_t hi, lo;
 };
 
-// x << k for k in 0..127.
+// x << k for k in 0..128 ("::" alone shifts its no groups by 128).
 constexpr bits128 shift_left(bits128 x, unsigned k) noexcept {
     if (k == 0) return x;
+    if (k >= 128) return {0, 0};
     if (k >= 64) return {x.lo << (k - 64), 0};
     return {x.hi << k | x.lo >> (64 - k), x.lo << k};
 }
