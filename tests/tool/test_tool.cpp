@@ -488,15 +488,20 @@ TEST(ToolParse, PrefixFacts) {
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
-    child_result c = kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1"});
+    child_result c =
+        kestova({"parse", "lladdr", "00:1b:21:3c:4d:5e", "00:zz:21", "10.1", "1:xx:2"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"00:1b:21:3c:4d:5e\"  6 bytes: 00:1b:21:3c:4d:5e\n"
                      "\"10.1\"               4 bytes: 0a:01:00:00\n"
                      "                     note: 2 parts of four: the missing bytes are zeros "
                      "at the end; inet_aton places the last part in the low bytes (10.0.0.1)\n");
-    // What the library writes, then the refusal with its reason.
+    // What the library writes, then the refusal with its reason, for each
+    // refused word on its own.
     EXPECT_EQ(c.err, "\"zz\" is invalid lladdr.\n"
                      "kestova: lladdr: \"00:zz:21\" refused: component 2: no number at \"zz\" "
+                     "(digits of base 16 expected)\n"
+                     "\"xx\" is invalid lladdr.\n"
+                     "kestova: lladdr: \"1:xx:2\" refused: component 2: no number at \"xx\" "
                      "(digits of base 16 expected)\n");
 }
 
@@ -779,7 +784,7 @@ TEST(ToolRoute, LongWordsKeepTheColumns) {
 
 TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
     child_result c = kestova({"route", "10.1.0.0/33", "proto", "nosuch", "scope", "link",
-                              "via", "table"});
+                              "over", "table"});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.out, "\"proto\"        keyword  proto\n"
                      "\"scope\"        keyword  scope\n"
@@ -791,7 +796,7 @@ TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
               "kestova: rtprot: \"nosuch\" refused: \"nosuch\" is neither a name of the table "
               "nor a number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
               "/rt_protos\"" + not_present + "\n"
-              "kestova: prefix: \"via\" refused: not a keyword (proto, table, tos, dsfield, "
+              "kestova: prefix: \"over\" refused: not a keyword (proto, table, tos, dsfield, "
               "scope, realm), and the prefix was already given: \"10.1.0.0/33\" is the prefix\n"
               "kestova: keyword: \"table\" refused: the keyword \"table\" needs a value\n");
 }
@@ -818,8 +823,8 @@ TEST(ToolRoute, Json) {
 // --- batch --------------------------------------------------------------------
 
 const char batch_text[] = "# a comment\n"
-                          "route add 10.0.0.0/8 \\\n"
-                          "  via 1.2.3.4 # the gateway\n"
+                          "lane open 10.0.0.0/8 \\\n"
+                          "  table 10000 # which table\n"
                           "\n"
                           "last";
 
@@ -828,8 +833,8 @@ TEST(ToolBatch, CommentsContinuationsAndLineNumbers) {
     std::string path = s.write("cmds", batch_text);
     const char expected[] =
         "line 1: \"\" (12 bytes read), 0 words\n"
-        "lines 2-3: \"route add 10.0.0.0/8   via 1.2.3.4 \" (49 bytes read), 5 words: "
-        "\"route\" \"add\" \"10.0.0.0/8\" \"via\" \"1.2.3.4\"\n"
+        "lines 2-3: \"lane open 10.0.0.0/8   table 10000 \" (49 bytes read), 5 words: "
+        "\"lane\" \"open\" \"10.0.0.0/8\" \"table\" \"10000\"\n"
         "line 4: \"\\n\" (1 byte read), 0 words\n"
         "line 5: \"last\" (4 bytes read), 1 word: \"last\"\n";
     child_result f = kestova({"batch", path});
@@ -863,8 +868,8 @@ TEST(ToolBatch, Json) {
     EXPECT_TRUE(json_holds(c.out, R"(.command == "batch" and .ok == true and .file == "-"
         and .physical_lines == 5 and (.lines | length) == 4
         and .lines[1] == {"first_line": 2, "last_line": 3, "result": 49,
-                          "text": "route add 10.0.0.0/8   via 1.2.3.4 ",
-                          "words": ["route", "add", "10.0.0.0/8", "via", "1.2.3.4"]})"))
+                          "text": "lane open 10.0.0.0/8   table 10000 ",
+                          "words": ["lane", "open", "10.0.0.0/8", "table", "10000"]})"))
         << c.out;
 }
 #endif

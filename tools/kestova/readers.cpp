@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <limits>
 #include <cstdio>
@@ -219,7 +220,7 @@ void address_notes(const diag &d, const char *word, const net_prefix &p, reading
         const char *how = d.notes & note_octal ? " has a leading 0 and is read in octal"
                                                : " has \"0x\" and is read in hex";
         std::string text = (d.part >= 0 ? nth("part", d.part) : std::string("the length")) + how;
-        if (d.notes & note_octal) text += "; most readers take it as decimal or refuse it";
+        if (d.notes & note_octal) text += " (inet_pton refuses such a part)";
         r.note(d.notes & note_octal ? "octal" : "hex", text);
     }
     if (d.notes & note_short_ipv4) {
@@ -298,9 +299,7 @@ void read_lladdr(const char *word, const read_options &o, reading &r) {
         // The component alone: the reader ends it at its ':'.
         std::string component(word);
         if (d.offset >= 0 && size_t(d.offset) < component.size())
-            component.resize(component.find(':', size_t(d.offset)) == std::string::npos
-                                 ? component.size()
-                                 : component.find(':', size_t(d.offset)));
+            component.resize(std::min(component.find(':', size_t(d.offset)), component.size()));
         refuse_from(d, component.c_str(), "a link-layer address", 16, r);
         if (d.part >= 0 && d.why != refusal::no_room)
             r.reason.text = nth("component", d.part) + ": " + r.reason.text;

@@ -201,12 +201,14 @@ const char *family_name(int family) {
 }
 
 std::string capture_stderr(const std::function<void()> &f) {
+    // One temporary file serves every capture: a list of words from
+    // standard input makes as many captures as it has lines.
+    static FILE *tmp = std::tmpfile();
     std::fflush(stderr);
-    FILE *tmp = std::tmpfile();
     int saved = tmp ? dup(2) : -1;
-    if (saved < 0 || dup2(fileno(tmp), 2) < 0) {
+    if (saved < 0 || ftruncate(fileno(tmp), 0) != 0 || lseek(fileno(tmp), 0, SEEK_SET) != 0 ||
+        dup2(fileno(tmp), 2) < 0) {
         if (saved >= 0) close(saved);
-        if (tmp) std::fclose(tmp);
         f();
         return {};
     }
@@ -215,11 +217,10 @@ std::string capture_stderr(const std::function<void()> &f) {
     dup2(saved, 2);
     close(saved);
     std::string text;
-    std::rewind(tmp);
     char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, tmp)) > 0) text.append(buf, n);
-    std::fclose(tmp);
+    ssize_t n;
+    for (off_t at = 0; (n = pread(fileno(tmp), buf, sizeof buf, at)) > 0; at += n)
+        text.append(buf, size_t(n));
     return text;
 }
 
