@@ -51,19 +51,12 @@ void count_line() noexcept {
     if (cmdlineno < INT_MAX) ++cmdlineno;
 }
 
-}  // namespace
-
-extern "C" {
-
-ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
-    ssize_t result = getline(line, size, stream);
-    if (result < 0) return result;
-    count_line();
-    size_t len = cut_comment(*line);
-
-    // Each join appends one physical line, so only the end of the joined
-    // text can hold the next pair.
-    while (continues(*line, len)) {
+// The joins of a line that continues: each appends one physical line, so
+// only the end of the joined text can hold the next pair.  Kept apart from
+// the reading of one line, where most lines end.
+[[gnu::noinline]] ssize_t join_continued(char **line, size_t *size, FILE *stream, ssize_t result,
+                                         size_t len) noexcept {
+    do {
         const size_t kept = len - 2;
         (*line)[kept] = '\0';
 
@@ -96,8 +89,20 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
 
         result = result - 2 + got;
         len = kept + added;
-    }
+    } while (continues(*line, len));
     return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
+    const ssize_t result = getline(line, size, stream);
+    if (result < 0) return result;
+    count_line();
+    const size_t len = cut_comment(*line);
+    return continues(*line, len) ? join_continued(line, size, stream, result, len) : result;
 }
 
 int makeargs(char *line, char *words[], int max_words) noexcept {
