@@ -8,11 +8,7 @@ lib=$1 map=$2 nm=$3 readelf=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Names listed in the script: the lines between "global:" and "local:",
-# comments removed.
-sed -e 's,/\*.*\*/,,g' "$map" |
-  awk '/global:/{on=1; next} /local:/{on=0} on' |
-  tr -d ' \t;' | grep -v '^$' | sort > "$tmp/listed"
+"$(dirname "$0")/listed_names.sh" "$map" > "$tmp/listed"
 
 "$nm" -D --defined-only "$lib" | awk '{print $NF}' |
   grep -v '^KESTOVA_' | sed 's/@.*//' | sort > "$tmp/exported"

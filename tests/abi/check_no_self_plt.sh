@@ -11,9 +11,7 @@ lib=$1 map=$2 readelf=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-sed -e 's,/\*.*\*/,,g' "$map" |
-  awk '/global:/{on=1; next} /local:/{on=0} on' |
-  tr -d ' \t;' | grep -v '^$' | sort > "$tmp/listed"
+"$(dirname "$0")/listed_names.sh" "$map" > "$tmp/listed"
 # The exported functions: FUNC entries of the dynamic symbol table.
 "$readelf" -W --dyn-syms "$lib" | awk '$4 == "FUNC" && $7 != "UND" {print $8}' |
   sed 's/@.*//' | sort -u > "$tmp/functions"

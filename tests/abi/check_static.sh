@@ -12,9 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 "$ld" -r --whole-archive "$archive" -o "$tmp/all.o"
 
-sed -e 's,/\*.*\*/,,g' "$map" |
-  awk '/global:/{on=1; next} /local:/{on=0} on' |
-  tr -d ' \t;' | grep -v '^$' | sort > "$tmp/listed"
+"$(dirname "$0")/listed_names.sh" "$map" > "$tmp/listed"
 
 status=0
 # C++ runtime: any mangled name (operator new, std::, type information) or

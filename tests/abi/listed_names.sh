@@ -1,0 +1,8 @@
+#!/bin/sh
+# The names a version script exports: the lines between "global:" and
+# "local:", comments removed, one name a line, sorted.
+# usage: listed_names.sh VERSION_SCRIPT
+set -eu
+sed -e 's,/\*.*\*/,,g' "$1" |
+  awk '/global:/{on=1; next} /local:/{on=0} on' |
+  tr -d ' \t;' | grep -v '^$' | sort
