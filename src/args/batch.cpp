@@ -106,7 +106,11 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
 }
 
 int makeargs(char *line, char *words[], int max_words) noexcept {
-    static constexpr char separators[] = " \t\r\n";
+    // On a 16-byte boundary: the C library's vector strspn and strcspn
+    // then load the set in one aligned step, without the shifts of a set
+    // that starts inside a block (a few instructions per call, two calls
+    // per word).
+    alignas(16) static constexpr char separators[] = " \t\r\n";
     int n = 0;
     for (char *w = strtok(line, separators); w != nullptr; w = strtok(nullptr, separators)) {
         // n + 1 cannot overflow: a word is stored only while n + 1 < max_words.

@@ -296,6 +296,38 @@ TEST(Makeargs, NoSlotBelowOneWord) {
     }
 }
 
+// Generated lines of words and of every blank byte, some that separate
+// and some that do not (vertical tab, form feed, NUL ends the text): the
+// same words at the same places as a plain strtok loop over a copy, and
+// the caller's strtok sequence ended as that loop leaves it.
+TEST(Makeargs, AgreesWithAStrtokLoopOnGeneratedLines) {
+    static const char bytes[] = {'a', 'Z', '#', '\\', ' ', ' ', '\t', '\r', '\n', '\v', '\f', '\0'};
+    std::mt19937 r(31);
+    long words_seen = 0;
+    for (int round = 0; round < 50000; ++round) {
+        std::string text;
+        const int len = int(r() % 48);
+        for (int i = 0; i < len; ++i) text += bytes[r() % sizeof bytes];
+        std::string copy = text;
+        char *words[64];
+        const int n = makeargs(text.data(), words, 64);
+        ASSERT_EQ(strtok(nullptr, " \t\r\n"), nullptr) << testing::PrintToString(copy);
+        std::vector<size_t> want;
+        for (char *w = strtok(copy.data(), " \t\r\n"); w != nullptr; w = strtok(nullptr, " \t\r\n"))
+            want.push_back(size_t(w - copy.data()));
+        ASSERT_EQ(size_t(n), want.size()) << testing::PrintToString(copy);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(size_t(words[i] - text.data()), want[size_t(i)]) << testing::PrintToString(copy);
+            ASSERT_STREQ(words[i], copy.data() + want[size_t(i)]) << testing::PrintToString(copy);
+        }
+        ASSERT_EQ(words[n], nullptr);
+        // The line is cut where the loop cut its copy, byte for byte.
+        ASSERT_EQ(text, copy) << testing::PrintToString(copy);
+        words_seen += n;
+    }
+    EXPECT_GT(words_seen, 100000);
+}
+
 TEST(Makeargs, TooManyWordsEndsTheProcess) {
     const struct {
         const char *line;
