@@ -1,6 +1,8 @@
 // Batch input: logical lines from a stream, and their words.
 #include <kestova.h>
 
+#include "internal/bytesearch.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,9 +12,12 @@
 namespace {
 
 // Everything from the first '#' on is a comment, the newline included.
-// Returns the length of what is left: one pass finds the '#' or the end.
-size_t cut_comment(char *text) noexcept {
-    char *end = strchrnul(text, '#');
+// Returns the length of what is left.  getline put a NUL after its n
+// bytes, so the first '#' or NUL among them, else their end, is where
+// strchrnul would stop; lines are short, and the inline search beats the
+// call.
+size_t cut_comment(char *text, size_t n) noexcept {
+    char *end = kestova::find_first_of<'#', '\0'>(text, n);
     *end = '\0';
     return size_t(end - text);
 }
@@ -77,7 +82,7 @@ void count_line() noexcept {
             return got;
         }
         count_line();
-        const size_t added = cut_comment(next);
+        const size_t added = cut_comment(next, size_t(got));
 
         size_t joined = kept + added + 1;
         auto grown = static_cast<char *>(realloc(*line, joined));
@@ -101,7 +106,7 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
     const ssize_t result = getline(line, size, stream);
     if (result < 0) return result;
     count_line();
-    const size_t len = cut_comment(*line);
+    const size_t len = cut_comment(*line, size_t(result));
     return continues(*line, len) ? join_continued(line, size, stream, result, len) : result;
 }
 

@@ -1,5 +1,6 @@
 #include "internal/dbline.h"
 
+#include "internal/bytesearch.h"
 #include "internal/scan.h"
 
 #include <array>
@@ -65,26 +66,6 @@ bool scan_word(const char *s, line *out) noexcept {
     return true;
 }
 
-// The first '\n' of the n bytes at p, or null.  Lines are short: eight
-// bytes at a time inline beat a call to memchr.  A word's bytes are put in
-// little-endian order, so that its first newline is its lowest flagged
-// byte (a false flag can only follow a true one).
-char *find_newline(char *p, size_t n) noexcept {
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    char *const stop = p + n;
-    for (; stop - p >= 8; p += 8) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-        w ^= ones * '\n';
-        const uint64_t flags = (w - ones) & ~w & highs;
-        if (flags != 0) return p + __builtin_ctzll(flags) / 8;
-    }
-    for (; p != stop; ++p)
-        if (*p == '\n') return p;
-    return nullptr;
-}
-
 }  // namespace
 
 char *piece_reader::next() noexcept {
@@ -97,7 +78,9 @@ char *piece_reader::next() noexcept {
         char *p = buf_ + start_;
         size_t avail = end_ - start_;
         size_t look = avail < most ? avail : most;
-        char *nl = find_newline(p, look);
+        // Lines are short: the inline search beats a call to memchr.
+        char *nl = kestova::find_first_of<'\n'>(p, look);
+        if (nl == p + look) nl = nullptr;
         if (nl == nullptr && avail < most && !eof_) {
             if (!fill()) return nullptr;
             continue;

@@ -296,6 +296,39 @@ TEST(Makeargs, NoSlotBelowOneWord) {
     }
 }
 
+// A '#' and a NUL at every place of lines of every length up to 80 (each
+// length a line of its own, some continued): the same texts, results and
+// counts as the steps.
+TEST(Getcmdline, CommentAndNulAtEveryPlace) {
+    long cut = 0;
+    for (size_t len = 1; len <= 80; ++len)
+        for (size_t at = 0; at <= len; ++at)
+            for (const char mark : {'#', '\0'})
+                for (const bool continued : {false, true}) {
+                    std::string input(len, 'w');
+                    if (at < len) input[at] = mark;
+                    input += continued ? "\\\nnext # x\n" : "\n";
+                    SCOPED_TRACE(testing::PrintToString(input));
+                    FILE *model = fmemopen(input.data(), input.size(), "r");
+                    FILE *mine = fmemopen(input.data(), input.size(), "r");
+                    ASSERT_TRUE(model != nullptr && mine != nullptr);
+                    int lines;
+                    bool cut_short;
+                    const logical want = steps_model(model, &lines, &cut_short);
+                    char *line = nullptr;
+                    size_t size = 0;
+                    const int before = cmdlineno;
+                    ASSERT_EQ(getcmdline(&line, &size, mine), want.result);
+                    EXPECT_EQ(std::string(line), want.text);
+                    EXPECT_EQ(cmdlineno - before, want.lines);
+                    cut += want.text.size() < len;
+                    free(line);
+                    fclose(model);
+                    fclose(mine);
+                }
+    EXPECT_GT(cut, 6000);
+}
+
 // Generated lines of words and of every blank byte, some that separate
 // and some that do not (vertical tab, form feed, NUL ends the text): the
 // same words at the same places as a plain strtok loop over a copy, and

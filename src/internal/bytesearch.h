@@ -1,0 +1,45 @@
+// Searching short texts eight bytes at a time, inline: for lines of a few
+// dozen bytes this beats a call to the C library's vector searches.
+//
+// A word's bytes are put in little-endian order, so that the lowest
+// flagged byte is the first match: the flags of equal_bytes are exact up
+// to the first true one (a false flag can only follow a true one).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kestova {
+
+// The eight bytes at p, the first in the lowest bits.
+inline uint64_t load_first_low(const char *p) noexcept {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The high bit of each byte of w that equals c, exact up to the first.
+constexpr uint64_t equal_bytes(uint64_t w, unsigned char c) noexcept {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t x = w ^ (ones * c);
+    return (x - ones) & ~x & highs;
+}
+
+// The first byte of the n bytes at p that equals one of cs, else p + n.
+template <unsigned char... cs>
+char *find_first_of(char *p, size_t n) noexcept {
+    char *const stop = p + n;
+    for (; stop - p >= 8; p += 8) {
+        const uint64_t w = load_first_low(p);
+        const uint64_t flags = (equal_bytes(w, cs) | ...);
+        if (flags != 0) return p + std::countr_zero(flags) / 8;
+    }
+    for (; p != stop; ++p)
+        if (((static_cast<unsigned char>(*p) == cs) || ...)) return p;
+    return stop;
+}
+
+}  // namespace kestova
