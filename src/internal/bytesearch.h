@@ -1,5 +1,6 @@
-// Searching short texts eight bytes at a time, inline: for lines of a few
-// dozen bytes this beats a call to the C library's vector searches.
+// Searching short texts inline, sixteen bytes at a time where the target
+// has SSE2, else eight: for lines of a few dozen bytes this beats a call to
+// the C library's searches.
 //
 // A word's bytes are put in little-endian order, so that the lowest
 // flagged byte is the first match: the flags of equal_bytes are exact up
@@ -10,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestova {
 
@@ -32,6 +37,21 @@ constexpr uint64_t equal_bytes(uint64_t w, unsigned char c) noexcept {
 template <unsigned char... cs>
 char *find_first_of(char *p, size_t n) noexcept {
     char *const stop = p + n;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        for (;;) {
+            // The last block ends at the end, over bytes of the block
+            // before, which held no match.
+            if (stop - p < 16) p = stop - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hits = (_mm_cmpeq_epi8(v, _mm_set1_epi8(char(cs))) | ...);
+            if (const int m = _mm_movemask_epi8(hits); m != 0)
+                return p + std::countr_zero(unsigned(m));
+            p += 16;
+            if (p == stop) return stop;
+        }
+    }
+#endif
     for (; stop - p >= 8; p += 8) {
         const uint64_t w = load_first_low(p);
         const uint64_t flags = (equal_bytes(w, cs) | ...);
