@@ -17,8 +17,9 @@ public:
     static void install() {
         if (__sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) == 0) abort();
     }
-    // Follows the blocks allocated from now until stop(), forgetting those
-    // freed meanwhile.
+    // Follows the blocks that this thread allocates from now until stop(),
+    // forgetting those freed meanwhile.  Other threads (libFuzzer's own
+    // watchdog allocates now and then) are not followed.
     static void start() {
         count_ = 0;
         following_ = true;
@@ -44,7 +45,7 @@ private:
     static constexpr size_t max_blocks = 1 << 16;
     static inline void *blocks_[max_blocks];
     static inline size_t count_ = 0;
-    static inline bool following_ = false;
+    static inline thread_local bool following_ = false;
 };
 
 }  // namespace kestova_fuzz
