@@ -17,22 +17,13 @@ namespace {
 constexpr unsigned kLines = 1000000;
 constexpr int kMaxWords = 512;
 
-char batch_path[] = "/tmp/kestova-bench-batch-XXXXXX";
-
-void remove_batch() { unlink(batch_path); }
-
 // Commands of invented words with prefixes, addresses and the routing
 // keywords and their values, as a configuration script holds them, with
 // comment lines, blank lines, trailing comments and continued lines.
 FILE *batch_file() {
     static FILE *f = nullptr;
     if (f != nullptr) return f;
-    int fd = mkstemp(batch_path);
-    if (fd < 0 || (f = fdopen(fd, "w+")) == nullptr) {
-        perror("batch file");
-        exit(1);
-    }
-    atexit(remove_batch);
+    f = bench::scratch_file("batch file");
     rng r(1);
     for (unsigned n = 0; n < kLines; ++n) {
         const unsigned kind = pick(r, 100);

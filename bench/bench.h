@@ -9,12 +9,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
+
+// An empty file for a benchmark's generated input, open for writing and
+// reading; it has no name, so nothing is left behind however the run ends.
+// Ends the run when it cannot be made.
+inline FILE *scratch_file(const char *what) {
+    char path[] = "/tmp/kestova-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    FILE *f = fd < 0 ? nullptr : fdopen(fd, "w+");
+    if (f == nullptr) {
+        perror(what);
+        exit(1);
+    }
+    unlink(path);
+    return f;
+}
 
 // A fixed set of words (a power of two of them) walked round and round.
 class word_ring {

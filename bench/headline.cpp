@@ -134,19 +134,10 @@ void attributes(rng &r, std::string &line) {
     for (int i = 0; i < n; ++i) line += parts[i];
 }
 
-char headline_path[] = "/tmp/kestova-bench-headline-XXXXXX";
-
-void remove_headline() { unlink(headline_path); }
-
 FILE *headline_file() {
     static FILE *f = nullptr;
     if (f != nullptr) return f;
-    int fd = mkstemp(headline_path);
-    if (fd < 0 || (f = fdopen(fd, "w+")) == nullptr) {
-        perror("headline file");
-        exit(1);
-    }
-    atexit(remove_headline);
+    f = bench::scratch_file("headline file");
     rng r(18);
     char buf[128];
     std::string line;
