@@ -27,10 +27,13 @@ static_assert(std::string_view(rt_tables_path).ends_with(rttable_database.file))
 
 // Alone in their buckets until the file puts entries in front of them.
 constexpr auto &builtins = rttable_builtins;
+constexpr table_name_entry builtin_entry(const builtin_name &b) {
+    return {nullptr, b.name, b.id, name_hash(b.name, std::string_view(b.name).size())};
+}
 constexpr table_name_entry builtin_entries[] = {
-    {nullptr, builtins[0].name, builtins[0].id},
-    {nullptr, builtins[1].name, builtins[1].id},
-    {nullptr, builtins[2].name, builtins[2].id},
+    builtin_entry(builtins[0]),
+    builtin_entry(builtins[1]),
+    builtin_entry(builtins[2]),
 };
 static_assert(std::size(builtin_entries) == std::size(builtins));
 
@@ -118,7 +121,7 @@ entry_outcome add_entry(void *request, int32_t number, const char *name, size_t 
     if (copy == nullptr) return o;
     table_name_entry *e = reserve_entry(&rt.entries);
     if (e == nullptr) return o;
-    *e = {head, copy, uint32_t(number)};
+    *e = {head, copy, uint32_t(number), name_hash(name, len)};
     head = e;
     commit_entry(&rt.entries);
     o.stored = copy;
