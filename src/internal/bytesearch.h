@@ -33,6 +33,13 @@ constexpr uint64_t equal_bytes(uint64_t w, unsigned char c) noexcept {
     return (x - ones) & ~x & highs;
 }
 
+// The high bit of each byte of w below c (at most 0x80), exact up to the
+// first.
+constexpr uint64_t below_bytes(uint64_t w, unsigned char c) noexcept {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    return (w - ones * c) & ~w & highs;
+}
+
 // The first byte of the n bytes at p that equals one of cs, else p + n.
 template <unsigned char... cs>
 char *find_first_of(char *p, size_t n) noexcept {
