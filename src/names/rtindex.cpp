@@ -70,14 +70,14 @@ bool build_table_index(table_index *index, const entry_list &list,
     const unsigned width = unsigned(std::bit_width(uint64_t(n)));
     const slot_layout layout{width > min_ordinal_bits ? width : min_ordinal_bits};
     const uint32_t mask = layout.ordinal_mask();
-    // Both tables in one block, cleared here: a pool's pages are mapped
-    // ahead already, and a block of malloc may be used memory.
+    // Both tables in one block, empty: a pool's block is zero already, a
+    // block of malloc is cleared here.
     const uint64_t bytes = 2 * uint64_t(slots) * sizeof(uint32_t);
     if constexpr (sizeof(size_t) < sizeof(uint64_t))
         if (bytes > uint64_t(SIZE_MAX)) return false;
     auto *names = static_cast<uint32_t *>(take_block(list.pool, size_t(bytes)));
     if (names == nullptr) return false;
-    memset(names, 0, size_t(bytes));
+    if (list.pool == nullptr || !in_pool(*list.pool, names)) memset(names, 0, size_t(bytes));
     uint32_t *ids = names + slots;
     // The tables outgrow the caches of a large file: the slots of the
     // entry a few places ahead are fetched meanwhile.  (Written out here:

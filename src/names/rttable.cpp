@@ -92,7 +92,16 @@ char *copy_name(const char *name, size_t len) noexcept {
         names = {block, static_cast<char *>(block) + sizeof(void *), name_block_size - sizeof(void *)};
     }
     char *copy = names.next;
-    memcpy(copy, name, len);
+    // Most names are short: two overlapping words copy them, inline.
+    if (len >= 8 && len <= 16) {
+        uint64_t head, tail;
+        memcpy(&head, name, 8);
+        memcpy(&tail, name + len - 8, 8);
+        memcpy(copy, &head, 8);
+        memcpy(copy + len - 8, &tail, 8);
+    } else {
+        memcpy(copy, name, len);
+    }
     copy[len] = '\0';
     names.next += len + 1;
     names.left -= len + 1;
