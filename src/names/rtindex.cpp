@@ -30,13 +30,9 @@ struct probe {
 // A slot's parts: the ordinal plus one below, the hash's low bits above
 // (independent of the high bits that chose the probe's start).
 struct slot_layout {
-    unsigned ordinal_bits;
-    uint32_t ordinal_mask() const noexcept {
-        return ordinal_bits >= 32 ? ~uint32_t(0) : (uint32_t(1) << ordinal_bits) - 1;
-    }
-    uint32_t tag_of(uint32_t hash) const noexcept {
-        return ordinal_bits >= 32 ? 0 : hash << ordinal_bits;
-    }
+    unsigned ordinal_bits;  // at most 32 (then no bits of hash)
+    uint32_t ordinal_mask() const noexcept { return uint32_t((uint64_t(1) << ordinal_bits) - 1); }
+    uint32_t tag_of(uint32_t hash) const noexcept { return uint32_t(uint64_t(hash) << ordinal_bits); }
 };
 
 // The slot holding the key, or else the empty one where it would go.
@@ -83,24 +79,39 @@ bool build_table_index(table_index *index, const entry_list &list,
     // entry a few places ahead are fetched meanwhile.  (Written out here:
     // GCC drops the calls of a function that does nothing but fetch.)
     constexpr size_t ahead = 16;
-    for (size_t o = 0; o < n; ++o) {
-        if (o + ahead < n) {
-            const table_name_entry &a = list.at(o + ahead);
-            __builtin_prefetch(&names[probe(a.name_hash, slots).at], 1);
-            __builtin_prefetch(&ids[probe(hash_id(a.id), slots).at], 1);
+    // The entries in runs that lie together: the fixed ones, then chunk
+    // by chunk.
+    for (size_t o = 0; o < n;) {
+        const table_name_entry *e;
+        size_t run;
+        if (o < list.fixed_count) {
+            e = list.fixed + o;
+            run = list.fixed_count - o;
+        } else {
+            const size_t i = o - list.fixed_count, in_chunk = i % entry_list::chunk_entries;
+            e = list.chunks[i / entry_list::chunk_entries] + in_chunk;
+            run = entry_list::chunk_entries - in_chunk;
+            if (run > n - o) run = n - o;
         }
-        const table_name_entry &e = list.at(o);
-        const uint32_t slot_value = uint32_t(o + 1);
+        for (const table_name_entry *const end = e + run; e != end; ++e, ++o) {
+            if (o + ahead < n) {
+                const table_name_entry &a = e + ahead < end ? e[ahead] : list.at(o + ahead);
+                __builtin_prefetch(&names[probe(a.name_hash, slots).at], 1);
+                __builtin_prefetch(&ids[probe(hash_id(a.id), slots).at], 1);
+            }
+            const uint32_t slot_value = uint32_t(o + 1);
 
-        uint32_t *s = find(names, slots, layout, e.name_hash, [&](uint32_t other) {
-            return same_name(list.at(other), e.name_hash, e.name);
-        });
-        if (*s == 0 || bucket_of(e.id) <= bucket_of(list.at((*s & mask) - 1).id))
-            *s = layout.tag_of(e.name_hash) | slot_value;
+            uint32_t *s = find(names, slots, layout, e->name_hash, [&](uint32_t other) {
+                return same_name(list.at(other), e->name_hash, e->name);
+            });
+            if (*s == 0 || bucket_of(e->id) <= bucket_of(list.at((*s & mask) - 1).id))
+                *s = layout.tag_of(e->name_hash) | slot_value;
 
-        const uint32_t id_hash = hash_id(e.id);
-        s = find(ids, slots, layout, id_hash, [&](uint32_t other) { return list.at(other).id == e.id; });
-        *s = layout.tag_of(id_hash) | slot_value;
+            const uint32_t id_hash = hash_id(e->id);
+            s = find(ids, slots, layout, id_hash,
+                     [&](uint32_t other) { return list.at(other).id == e->id; });
+            *s = layout.tag_of(id_hash) | slot_value;
+        }
     }
     *index = {names, ids, slots, layout.ordinal_bits};
     return true;
