@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <random>
@@ -128,6 +129,27 @@ TEST(TableIndex, EntryListSpansChunks) {
     ASSERT_EQ(t.list.count(), n + 3);
     EXPECT_STREQ(t.list.at(1).name, "main");
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(t.list.at(i + 3).id, i);
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in entries' hashes are made at compile time: the same as at
+// run time for every length the hash tells apart (the byte-wise, four- and
+// eight-byte paths and the loop).
+constexpr char hashed_text[] = "abcdefghijklmnopqrstuvwxyz\xe9\xff";
+constexpr size_t hashed_lengths[] = {0, 1, 3, 4, 7, 8, 9, 16, 17, 28};
+
+TEST(TableIndex, NameHashAtCompileTimeMatchesRunTime) {
+    constexpr auto at_compile_time = [] {
+        std::array<uint32_t, std::size(hashed_lengths)> h{};
+        for (size_t i = 0; i < h.size(); ++i) h[i] = name_hash(hashed_text, hashed_lengths[i]);
+        return h;
+    }();
+    const std::string copy(hashed_text);
+    for (size_t i = 0; i < std::size(hashed_lengths); ++i)
+        EXPECT_EQ(at_compile_time[i], name_hash(copy.data(), hashed_lengths[i])) << hashed_lengths[i];
 }
 
 }  // namespace
