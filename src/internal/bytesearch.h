@@ -33,6 +33,13 @@ constexpr uint64_t equal_bytes(uint64_t w, unsigned char c) noexcept {
     return (x - ones) & ~x & highs;
 }
 
+// The high bit of each byte of w below c (at most 0x80), exact up to the
+// first.
+constexpr uint64_t below_bytes(uint64_t w, unsigned char c) noexcept {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    return (w - ones * c) & ~w & highs;
+}
+
 // Whether two NUL-terminated texts are equal.  Names and words are short
 // and most compares of a lookup end at the first byte, where the call to
 // strcmp would cost more than the compare.

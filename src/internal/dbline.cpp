@@ -66,32 +66,100 @@ bool scan_word(const char *s, line *out) noexcept {
     return true;
 }
 
+constexpr size_t most = dbline::piece_buffer_size - 1;
+
+// The blanks between a number and its name: white space but a newline,
+// which ends the piece (and so, in the piece, every name).
+bool is_inner_space(char c) noexcept { return c != '\n' && is_c_space(static_cast<unsigned char>(c)); }
+
 }  // namespace
 
-char *piece_reader::next() noexcept {
+void piece_reader::uncut() noexcept {
     if (cut_) {
         buf_[start_] = saved_;
         cut_ = false;
     }
-    constexpr size_t most = dbline::piece_buffer_size - 1;
+}
+
+void piece_reader::cut(size_t len) noexcept {
+    start_ += len;
+    length_ = len;
+    saved_ = buf_[start_];
+    buf_[start_] = '\0';
+    cut_ = true;
+}
+
+// The usual entry line: a decimal number, blanks, a name and the rest of
+// the line, all inside what was read, taken in one pass that finds the
+// piece's end as it goes.  Each step reads what classify reads in the
+// piece: nothing here goes past the piece's newline, and the NUL behind
+// the bytes read ends every scan there.  Anything else (a sign, "0x", a
+// number without a name, a line not read to its end or longer than a
+// piece) is left to next and classify.
+char *piece_reader::next_entry(line *out) noexcept {
+    uncut();
+    char *const piece = buf_ + start_;
+    const size_t avail = end_ - start_;
+    const char *const limit = piece + (avail < most ? avail : most);  // the newline lies before
+    const char *p = piece;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (unsigned(*p) - '0' >= 10 || (p[0] == '0' && p[1] == 'x')) return nullptr;
+    const char *after;
+    const int32_t number = kestova::scan_s32(p, &after, 10);
+    while (is_inner_space(*after)) ++after;
+    if (*after == '\n' || *after == '\0') return nullptr;
+    // Eight bytes at a time (the buffer has room behind the NUL): the
+    // first byte below '!' is looked at alone; most are the blank or the
+    // newline after the name.
+    const char *name_end = after;
+    for (;;) {
+        const uint64_t low = kestova::below_bytes(kestova::load_first_low(name_end), '!');
+        if (low == 0) {
+            name_end += 8;
+            continue;
+        }
+        name_end += std::countr_zero(low) / 8;
+        if (word_end[static_cast<unsigned char>(*name_end)]) break;
+        ++name_end;
+    }
+    if (name_end >= limit) return nullptr;
+    const char *nl = *name_end == '\n' ? name_end
+                                         : kestova::find_first_of<'\n'>(
+                                               piece + (name_end - piece), size_t(limit - name_end));
+    if (nl == limit) return nullptr;
+    *out = {kind::entry, number, after, size_t(name_end - after), p};
+    cut(size_t(nl - piece) + 1);
+    return piece;
+}
+
+char *piece_reader::next(line *out) noexcept {
+    if (char *piece = next_entry(out)) return piece;
+    char *piece = next();
+    if (piece != nullptr) *out = classify(piece);
+    return piece;
+}
+
+char *piece_reader::next() noexcept {
+    uncut();
     for (;;) {
         char *p = buf_ + start_;
         size_t avail = end_ - start_;
         size_t look = avail < most ? avail : most;
-        // Lines are short: the inline search beats a call to memchr.
-        char *nl = kestova::find_first_of<'\n'>(p, look);
-        if (nl == p + look) nl = nullptr;
+        // Lines are short: the inline search beats a call to memchr.  Its
+        // first byte was just written back (above): a wide load over it
+        // would wait for that store, so the search begins behind it.
+        char *nl = nullptr;
+        if (look > 0) {
+            nl = *p == '\n' ? p : kestova::find_first_of<'\n'>(p + 1, look - 1);
+            if (nl == p + look) nl = nullptr;
+        }
         if (nl == nullptr && avail < most && !eof_) {
             if (!fill()) return nullptr;
             continue;
         }
         size_t len = nl != nullptr ? size_t(nl - p) + 1 : look;
         if (len == 0) return nullptr;
-        start_ += len;
-        length_ = len;
-        saved_ = buf_[start_];
-        buf_[start_] = '\0';
-        cut_ = true;
+        cut(len);
         return p;
     }
 }
@@ -110,6 +178,7 @@ bool piece_reader::fill() noexcept {
     }
     eof_ = n == 0;
     end_ += size_t(n);
+    buf_[end_] = '\0';
     return true;
 }
 

@@ -47,6 +47,9 @@ public:
     // The next piece, or null at the end of the file or on a read error
     // (which, as with fgets, drops a piece not complete yet).
     char *next() noexcept;
+    // The same, with *out set to classify's line of the piece: the usual
+    // entry lines are cut and classified in one pass.
+    char *next(line *out) noexcept;
     // The length of the piece next() returned last (it may hold NUL bytes).
     size_t length() const noexcept { return length_; }
     // The errno of a failed read that ended the pieces, else 0.
@@ -55,6 +58,12 @@ public:
 private:
     // Moves the unread rest to the front and reads more behind it.
     bool fill() noexcept;
+    // The usual entry line, or null (nothing taken) for next and classify.
+    char *next_entry(line *out) noexcept;
+    // Puts back the byte the last piece's terminator took; ends the next
+    // piece len bytes on.
+    void uncut() noexcept;
+    void cut(size_t len) noexcept;
 
     static constexpr size_t capacity = 16 * 1024;
     int fd_;
@@ -62,7 +71,10 @@ private:
     size_t start_ = 0, end_ = 0, length_ = 0;
     bool eof_ = false, cut_ = false;
     char saved_ = '\0';
-    char buf_[capacity + 1] = {};  // one more for the terminator after a piece
+    // The bytes read, then the NUL kept behind them (also the terminator
+    // of a last piece), and room for a word read at any byte up to it.
+    static constexpr size_t padding = 8;
+    char buf_[capacity + padding] = {};
 };
 
 // Classifies the NUL-terminated piece.  Leading spaces and tabs are

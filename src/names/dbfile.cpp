@@ -23,10 +23,11 @@ load_result read_name_database(const regular_file &file, const char *path,
     dbline::piece_reader pieces(file.fd);
     int line = 1, piece = 0;  // of the piece at hand
     int malformed_at = 0;
-    while (char *text = pieces.next()) {
+    dbline::line l;
+    // After the malformed line the pieces are only counted.
+    while (char *text = malformed_at == 0 ? pieces.next(&l) : pieces.next()) {
         const size_t len = pieces.length();
         if (malformed_at == 0) {
-            const dbline::line l = dbline::classify(text);
             if (l.what == dbline::kind::entry) {
                 const entry_outcome o = on_entry(context, l.number, l.name, l.name_len);
                 r.entries += o.taken;

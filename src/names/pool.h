@@ -18,7 +18,8 @@ struct block_pool {
 
 // size bytes for good (aligned for any entry) or null when memory is
 // short; from the pool (which may be null) when a segment can be had,
-// else from malloc.
+// else from malloc.  A block from a segment is zero: its pages are fresh
+// and handed out once.
 [[gnu::visibility("hidden")]] void *take_block(block_pool *pool, size_t size) noexcept;
 
 // The block came from one of the pool's segments (a block of malloc does

@@ -1,11 +1,7 @@
 // The routing table index.
 //
-// Hashes: names are taken eight bytes at a time, each word folded in by a
-// multiplication with 2^64 / phi and an xor-shift (Knuth's multiplicative hashing, The Art
-// of Computer Programming vol. 3, 6.4), and the sum is finished with the
-// 64-bit finaliser of MurmurHash3 (Austin Appleby, public domain), which
-// spreads every input bit over the high bits the probes use.  Numbers are
-// hashed by Knuth's multiplication with 2^32 / phi.
+// Hashes: names by name_hash (names/rttable.h), numbers by Knuth's
+// multiplication with 2^32 / phi.
 #include "names/rtindex.h"
 
 #include <bit>
@@ -16,55 +12,6 @@
 namespace kestova::names {
 
 namespace {
-
-uint64_t load8(const char *s) noexcept {
-    uint64_t w;
-    memcpy(&w, s, 8);
-    return w;
-}
-
-uint64_t load4(const char *s) noexcept {
-    uint32_t w;
-    memcpy(&w, s, 4);
-    return w;
-}
-
-uint64_t murmur3_fmix64(uint64_t h) noexcept {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-// The last bytes are read as the eight (or for shorter names, four) that
-// end the name, overlapping those before, so that no loop over single
-// bytes is needed.  The length goes in first, so that the overlap cannot
-// make two names one.
-uint32_t hash_name(const char *s) noexcept {
-    constexpr uint64_t k = 0x9e3779b97f4a7c15ull;
-    const size_t len = strlen(s);
-    uint64_t h = len * k;
-    uint64_t w;
-    if (len >= 8) {
-        const char *last = s + len - 8;
-        for (; s < last; s += 8) {
-            h = (h ^ load8(s)) * k;
-            h ^= h >> 29;
-        }
-        w = load8(last);
-    } else if (len >= 4) {
-        w = load4(s) | load4(s + len - 4) << 32;
-    } else if (len > 0) {
-        w = uint64_t(static_cast<unsigned char>(s[0])) |
-            uint64_t(static_cast<unsigned char>(s[len / 2])) << 8 |
-            uint64_t(static_cast<unsigned char>(s[len - 1])) << 16;
-    } else {
-        w = 0;
-    }
-    return uint32_t(murmur3_fmix64((h ^ w) * k) >> 32);
-}
 
 // The high bits of the product are well mixed; the probe takes those.
 uint32_t hash_id(uint32_t x) noexcept {
@@ -103,6 +50,11 @@ uint32_t *find(uint32_t *table, uint32_t slots, slot_layout layout, uint32_t has
     }
 }
 
+// The entry carries the name (of that hash).
+bool same_name(const table_name_entry &e, uint32_t hash, const char *name) noexcept {
+    return e.name_hash == hash && strcmp(e.name, name) == 0;
+}
+
 }  // namespace
 
 // The ordinals go in in the order the entries were linked, so each new
@@ -118,44 +70,37 @@ bool build_table_index(table_index *index, const entry_list &list,
     const unsigned width = unsigned(std::bit_width(uint64_t(n)));
     const slot_layout layout{width > min_ordinal_bits ? width : min_ordinal_bits};
     const uint32_t mask = layout.ordinal_mask();
-    // Both tables in one block, cleared here: a pool's pages are mapped
-    // ahead already, and a block of malloc may be used memory.
+    // Both tables in one block, empty: a pool's block is zero already, a
+    // block of malloc is cleared here.
     const uint64_t bytes = 2 * uint64_t(slots) * sizeof(uint32_t);
     if constexpr (sizeof(size_t) < sizeof(uint64_t))
         if (bytes > uint64_t(SIZE_MAX)) return false;
     auto *names = static_cast<uint32_t *>(take_block(list.pool, size_t(bytes)));
     if (names == nullptr) return false;
-    memset(names, 0, size_t(bytes));
+    if (list.pool == nullptr || !in_pool(*list.pool, names)) memset(names, 0, size_t(bytes));
     uint32_t *ids = names + slots;
-    // The tables outgrow the caches of a large file: the hashes are worked
-    // out a few entries ahead and their slots fetched meanwhile.
+    // The tables outgrow the caches of a large file: the slots of the
+    // entry a few places ahead are fetched meanwhile.  (Written out here:
+    // GCC drops the calls of a function that does nothing but fetch.)
     constexpr size_t ahead = 16;
-    struct hashes {
-        uint32_t name, id;
-    } ring[ahead];
-    auto start = [&](size_t o) {
-        if (o >= n) return;
-        const table_name_entry &e = list.at(o);
-        hashes h{hash_name(e.name), hash_id(e.id)};
-        __builtin_prefetch(&names[probe(h.name, slots).at], 1);
-        __builtin_prefetch(&ids[probe(h.id, slots).at], 1);
-        ring[o % ahead] = h;
-    };
-    for (size_t o = 0; o < ahead; ++o) start(o);
     for (size_t o = 0; o < n; ++o) {
-        const hashes h = ring[o % ahead];
-        start(o + ahead);
+        if (o + ahead < n) {
+            const table_name_entry &a = list.at(o + ahead);
+            __builtin_prefetch(&names[probe(a.name_hash, slots).at], 1);
+            __builtin_prefetch(&ids[probe(hash_id(a.id), slots).at], 1);
+        }
         const table_name_entry &e = list.at(o);
         const uint32_t slot_value = uint32_t(o + 1);
 
-        uint32_t *s = find(names, slots, layout, h.name, [&](uint32_t other) {
-            return strcmp(list.at(other).name, e.name) == 0;
+        uint32_t *s = find(names, slots, layout, e.name_hash, [&](uint32_t other) {
+            return same_name(list.at(other), e.name_hash, e.name);
         });
         if (*s == 0 || bucket_of(e.id) <= bucket_of(list.at((*s & mask) - 1).id))
-            *s = layout.tag_of(h.name) | slot_value;
+            *s = layout.tag_of(e.name_hash) | slot_value;
 
-        s = find(ids, slots, layout, h.id, [&](uint32_t other) { return list.at(other).id == e.id; });
-        *s = layout.tag_of(h.id) | slot_value;
+        const uint32_t id_hash = hash_id(e.id);
+        s = find(ids, slots, layout, id_hash, [&](uint32_t other) { return list.at(other).id == e.id; });
+        *s = layout.tag_of(id_hash) | slot_value;
     }
     *index = {names, ids, slots, layout.ordinal_bits};
     return true;
@@ -164,8 +109,9 @@ bool build_table_index(table_index *index, const entry_list &list,
 const table_name_entry *index_by_name(const table_index &index, const entry_list &list,
                                       const char *name) noexcept {
     const slot_layout layout{index.ordinal_bits};
-    uint32_t s = *find(index.names, index.slots, layout, hash_name(name),
-                       [&](uint32_t o) { return strcmp(list.at(o).name, name) == 0; });
+    const uint32_t hash = name_hash(name, strlen(name));
+    uint32_t s = *find(index.names, index.slots, layout, hash,
+                       [&](uint32_t o) { return same_name(list.at(o), hash, name); });
     return s == 0 ? nullptr : &list.at((s & layout.ordinal_mask()) - 1);
 }
 

@@ -27,10 +27,13 @@ static_assert(std::string_view(rt_tables_path).ends_with(rttable_database.file))
 
 // Alone in their buckets until the file puts entries in front of them.
 constexpr auto &builtins = rttable_builtins;
+constexpr table_name_entry builtin_entry(const builtin_name &b) {
+    return {nullptr, b.name, b.id, name_hash(b.name, std::string_view(b.name).size())};
+}
 constexpr table_name_entry builtin_entries[] = {
-    {nullptr, builtins[0].name, builtins[0].id},
-    {nullptr, builtins[1].name, builtins[1].id},
-    {nullptr, builtins[2].name, builtins[2].id},
+    builtin_entry(builtins[0]),
+    builtin_entry(builtins[1]),
+    builtin_entry(builtins[2]),
 };
 static_assert(std::size(builtin_entries) == std::size(builtins));
 
@@ -89,7 +92,16 @@ char *copy_name(const char *name, size_t len) noexcept {
         names = {block, static_cast<char *>(block) + sizeof(void *), name_block_size - sizeof(void *)};
     }
     char *copy = names.next;
-    memcpy(copy, name, len);
+    // Most names are short: two overlapping words copy them, inline.
+    if (len >= 8 && len <= 16) {
+        uint64_t head, tail;
+        memcpy(&head, name, 8);
+        memcpy(&tail, name + len - 8, 8);
+        memcpy(copy, &head, 8);
+        memcpy(copy + len - 8, &tail, 8);
+    } else {
+        memcpy(copy, name, len);
+    }
     copy[len] = '\0';
     names.next += len + 1;
     names.left -= len + 1;
@@ -118,7 +130,7 @@ entry_outcome add_entry(void *request, int32_t number, const char *name, size_t 
     if (copy == nullptr) return o;
     table_name_entry *e = reserve_entry(&rt.entries);
     if (e == nullptr) return o;
-    *e = {head, copy, uint32_t(number)};
+    *e = {head, copy, uint32_t(number), name_hash(name, len)};
     head = e;
     commit_entry(&rt.entries);
     o.stored = copy;

@@ -223,3 +223,105 @@ TEST(DbLine, ReaderOfAnEmptyFileOrADirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of the shapes that the reader's one-pass entry path takes or
+// must leave to the general one: numbers in every form, every blank
+// before and after them, names of every length (some longer than a
+// piece), NULs and control bytes anywhere, what follows a name.
+std::string generated_line(std::mt19937 &rng) {
+    auto pick = [&](std::initializer_list<const char *> from) {
+        return std::string(from.begin()[rng() % from.size()]);
+    };
+    auto blanks = [&] {
+        std::string b;
+        for (unsigned n = rng() % 3; n > 0; --n) b += pick({" ", "\t", "\v", "\f", "\r", " \t"});
+        return b;
+    };
+    std::string line;
+    if (rng() % 4 == 0) line += pick({" ", "\t", "  \t", "\v", "\n"});
+    switch (rng() % 12) {
+    case 0: line += pick({"0x1f", "0x", "0X10", "0xg", "0", "00x7", "0x80000000"}); break;
+    case 1: line += pick({"-5", "+7", "-", "+", "--1", "- 1"}); break;
+    case 2: line += pick({"2147483647", "2147483648", "99999999999", "0000000000042"}); break;
+    case 3: line += pick({"#", "# 5 name", "", "x", "name"}); break;
+    default: line += std::to_string(rng() % (rng() % 2 ? 256 : 100000000)); break;
+    }
+    const unsigned r = rng() % 16;
+    if (r == 0) return line + pick({"\n", "", "\r\n", " \n", std::string("\0", 1).c_str()});
+    line += r == 1 ? std::string(1, '\n') : r == 2 ? std::string("\0 n", 3) : blanks();
+    if (rng() % 3 == 0) line += pick({" ", "\t"});
+    const size_t len = rng() % 8 == 0 ? 400 + rng() % 300 : 1 + rng() % 24;
+    const bool plain = rng() % 2 == 0;  // letters alone, so that a long name stays whole
+    for (size_t i = 0; i < len; ++i) {
+        const unsigned c = plain ? 4 + rng() % 60 : rng() % 64;
+        line += c == 0 ? '\0' : c == 1 ? '\x01' : c == 2 ? '\x1f' : c == 3 ? '\xe9' : char('a' + c % 26);
+    }
+    switch (rng() % 6) {
+    case 0: line += blanks() + "# comment"; break;
+    case 1: line += " more words"; break;
+    case 2: line += std::string("\0tail", 5); break;
+    default: break;
+    }
+    return rng() % 40 == 0 ? line : line + "\n";
+}
+
+struct piece_seen {
+    std::string bytes;
+    kind what;
+    int32_t number;
+    std::string name;
+    size_t text_at;  // of the text within the piece
+    bool operator==(const piece_seen &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &o, const piece_seen &p) {
+    std::string shown;
+    for (unsigned char c : p.bytes) {
+        char b[8];
+        snprintf(b, sizeof b, c < 0x20 || c >= 0x7f ? "\\x%02x" : "%c", c);
+        shown += b;
+    }
+    return o << '"' << shown << "\" kind " << int(p.what) << " number " << p.number << " name \""
+             << p.name << "\" text at " << p.text_at;
+}
+
+piece_seen seen(const char *piece, size_t len, const kestova::dbline::line &l) {
+    return {std::string(piece, len), l.what, l.number,
+            l.name != nullptr ? std::string(l.name, l.name_len) : std::string(),
+            size_t(l.text - piece)};
+}
+
+// The reader's one-pass path for the usual entry lines gives exactly the
+// pieces of next() and the lines classify makes of them, over files that
+// cross its buffer's refills at every kind of place.
+TEST(DbLine, ReaderClassifiesAsNextThenClassify) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        while (text.size() < 50000) text += generated_line(rng);
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
+        fflush(f);
+
+        std::vector<piece_seen> general, at_once;
+        lseek(fileno(f), 0, SEEK_SET);
+        kestova::dbline::piece_reader plain(fileno(f));
+        while (char *p = plain.next()) general.push_back(seen(p, plain.length(), classify(p)));
+        lseek(fileno(f), 0, SEEK_SET);
+        kestova::dbline::piece_reader classifying(fileno(f));
+        kestova::dbline::line l;
+        while (char *p = classifying.next(&l)) {
+            at_once.push_back(seen(p, classifying.length(), l));
+            ASSERT_EQ(p[classifying.length()], '\0');  // terminated like next()'s
+        }
+        fclose(f);
+        ASSERT_EQ(at_once.size(), general.size()) << "round " << round;
+        for (size_t i = 0; i < general.size(); ++i)
+            ASSERT_EQ(at_once[i], general[i]) << "round " << round << ", piece " << i;
+    }
+}
+
+}  // namespace

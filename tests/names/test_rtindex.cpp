@@ -13,10 +13,15 @@ namespace {
 
 using namespace kestova::names;
 
-const table_name_entry builtins[] = {
-    {nullptr, "default", 253},
-    {nullptr, "main", 254},
-    {nullptr, "local", 255},
+// Their hashes made at compile time, the lookups' at run time: both must
+// agree.
+constexpr table_name_entry builtin(const char *name, uint32_t id) {
+    return {nullptr, name, id, name_hash(name, std::char_traits<char>::length(name))};
+}
+constexpr table_name_entry builtins[] = {
+    builtin("default", 253),
+    builtin("main", 254),
+    builtin("local", 255),
 };
 
 // Entries linked the way the loader links them: the built-ins alone in
@@ -35,7 +40,7 @@ struct table_under_test {
         table_name_entry *e = reserve_entry(&list);
         ASSERT_NE(e, nullptr);
         const table_name_entry *&head = buckets[bucket_of(id)];
-        *e = {head, names.back().c_str(), id};
+        *e = {head, names.back().c_str(), id, name_hash(name.data(), name.size())};
         head = e;
         commit_entry(&list);
     }
