@@ -134,14 +134,13 @@ void attributes(rng &r, std::string &line) {
     for (int i = 0; i < n; ++i) line += parts[i];
 }
 
-FILE *headline_file() {
-    static FILE *f = nullptr;
-    if (f != nullptr) return f;
-    f = bench::scratch_file("headline file");
+// The first `lines` lines of the file, always the same ones.
+FILE *lines_file(unsigned lines) {
+    FILE *f = bench::scratch_file("headline file");
     rng r(18);
     char buf[128];
     std::string line;
-    for (unsigned n = 0; n < kLines; ++n) {
+    for (unsigned n = 0; n < lines; ++n) {
         const unsigned kind = pick(r, 100);
         line.clear();
         if (kind < 3) {
@@ -157,7 +156,7 @@ FILE *headline_file() {
             line = "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) +
                    " hop " + ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
             attributes(r, line);
-        } else if (kind < 23 && n + 1 < kLines) {
+        } else if (kind < 23 && n + 1 < lines) {
             // A continued line: the attributes on the next physical line.
             snprintf(buf, sizeof buf, "steer put 10.%u.%u.0/24 \\\n\thop 192.168.%u.%u", pick(r, 256),
                      pick(r, 256), pick(r, 4), 1 + pick(r, 254));
@@ -182,6 +181,11 @@ FILE *headline_file() {
         fputs(line.c_str(), f);
     }
     fflush(f);
+    return f;
+}
+
+FILE *headline_file() {
+    static FILE *f = lines_file(kLines);
     return f;
 }
 
@@ -379,6 +383,51 @@ struct c_job {
     static int number(uint32_t *v, char *w) { return c_number(w, v); }
 };
 
+// ---- the keyword tests alone ------------------------------------------
+
+// The words a tool sets against its keywords, in the order it meets them
+// in the file's first lines; the conversions are left out.
+struct keyword_recorder : library_job {
+    std::vector<std::string> *words;
+    key keyword(const char *w) const {
+        words->emplace_back(w);
+        return library_job::keyword(w);
+    }
+    static int prefix(net_prefix &, char *) { return -1; }
+    static int address(net_prefix &, char *) { return -1; }
+    static int proto(uint32_t *, char *) { return -1; }
+    static int table(uint32_t *, char *) { return -1; }
+    static int scope(uint32_t *, char *) { return -1; }
+    static int realm(uint32_t *, char *) { return -1; }
+    static int dsfield(uint32_t *, char *) { return -1; }
+    static int number(uint32_t *, char *) { return -1; }
+};
+
+// Each word through the tool's whole list of keyword tests: matches in
+// the library's job, strcmp in the C library's.  The headline's keyword
+// share, measured a word at a time.
+void register_keywords(unsigned) {
+    std::vector<std::string> words;
+    const keyword_recorder recorder{{}, &words};
+    FILE *f = lines_file(4000);
+    rewind(f);
+    char *line = nullptr;
+    size_t size = 0;
+    char *w[kMaxWords];
+    tally t;
+    while (getcmdline(&line, &size, f) >= 0) tool_words(recorder, w, makeargs(line, w, kMaxWords), false, t);
+    free(line);
+    fclose(f);
+    static const word_ring ring(std::move(words));
+    pair("keywords",
+         [](benchmark::State &s) {
+             over_words(s, ring, [](const char *word) { benchmark::DoNotOptimize(library_job::keyword(word)); });
+         },
+         [](benchmark::State &s) {
+             over_words(s, ring, [](const char *word) { benchmark::DoNotOptimize(c_job::keyword(word)); });
+         });
+}
+
 // ---- the passes -------------------------------------------------------
 
 tally library_pass(FILE *f, char **line, size_t *size, bool convert) {
@@ -494,5 +543,6 @@ void register_headline(unsigned) {
 }  // namespace
 
 KESTOVA_BENCH_GROUP("headline", register_headline);
+KESTOVA_BENCH_GROUP("general", register_keywords);
 
 }  // namespace bench

@@ -121,8 +121,8 @@ KESTOVA_NORETURN KESTOVA_API void missarg(const char *keyword) KESTOVA_NOEXCEPT;
 
 /* 0 when word is a leading part of keyword (case-sensitive; the empty
  * word matches every keyword); -1 when word is longer than keyword;
- * otherwise the sign of (keyword byte - word byte) at the first
- * difference.
+ * otherwise a value with the sign of (keyword byte - word byte) at the
+ * first difference.
  * Attributes: MT-Safe */
 KESTOVA_API int matches(const char *word, const char *keyword) KESTOVA_NOEXCEPT;
 

@@ -45,9 +45,11 @@ int matches(const char *word, const char *keyword) noexcept {
         ++i;
     }
     if (w[i] == '\0') return 0;  // the word is a leading part of the keyword
-    if (k[i] == '\0') return -1;
     // They differ at i.  A word longer than the keyword abbreviates nothing,
-    // whatever its leading bytes are; otherwise the difference decides.
+    // whatever its leading bytes are (-1); otherwise the difference decides.
+    // So a negative difference needs no lengths, nor does a keyword that
+    // ends here: -1 either way.
+    if (k[i] < w[i]) return -1;
     const int diff = int(k[i]) - int(w[i]);
     for (size_t j = i + 1;; ++j) {
         if (w[j] == '\0') return diff;

@@ -40,6 +40,18 @@ constexpr uint64_t below_bytes(uint64_t w, unsigned char c) noexcept {
     return (w - ones * c) & ~w & highs;
 }
 
+// Whether two NUL-terminated texts are equal.  Names and words are short
+// and most compares of a lookup end at the first byte, where the call to
+// strcmp would cost more than the compare.
+inline bool same_text(const char *a, const char *b) noexcept {
+    while (*a == *b) {
+        if (*a == '\0') return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
 // The first byte of the n bytes at p that equals one of cs, else p + n.
 template <unsigned char... cs>
 char *find_first_of(char *p, size_t n) noexcept {

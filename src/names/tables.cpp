@@ -9,6 +9,7 @@
 // whole: its name and its number (the slot's place) cannot tear apart.
 #include <kestova.h>
 
+#include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
 #include "names/once.h"
@@ -58,7 +59,7 @@ void build_index(name_index &index, const names_array &names) noexcept {
                 index[slot] = uint16_t(i + 1);
                 break;
             }
-            if (strcmp(names[index[slot] - 1], n) == 0) break;  // a lower number has it
+            if (same_text(names[index[slot] - 1], n)) break;  // a lower number has it
         }
     }
 }
@@ -68,7 +69,7 @@ int find_name(const name_index &index, const names_array &names, const char *nam
     for (size_t slot = hash_name(name) % index_slots; index[slot] != 0;
          slot = (slot + 1) % index_slots) {
         const int id = index[slot] - 1;
-        if (strcmp(names[size_t(id)], name) == 0) return id;
+        if (same_text(names[size_t(id)], name)) return id;
     }
     return -1;
 }
@@ -164,7 +165,7 @@ void need_file(name_table &t) noexcept {
 
 int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
     if (const char *const *c = __atomic_load_n(&t.cache, __ATOMIC_ACQUIRE);
-        c != nullptr && strcmp(*c, name) == 0) {
+        c != nullptr && same_text(*c, name)) {
         *id = uint32_t(c - t.loaded.data());
         return 0;
     }
