@@ -70,7 +70,12 @@ constexpr size_t most = dbline::piece_buffer_size - 1;
 
 // The blanks between a number and its name: white space but a newline,
 // which ends the piece (and so, in the piece, every name).
-bool is_inner_space(char c) noexcept { return c != '\n' && is_c_space(static_cast<unsigned char>(c)); }
+constexpr std::array<bool, 256> make_inner_space() noexcept {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[size_t(c)] = c != '\n' && is_c_space(static_cast<unsigned char>(c));
+    return t;
+}
+constexpr std::array<bool, 256> inner_space = make_inner_space();
 
 }  // namespace
 
@@ -106,7 +111,7 @@ char *piece_reader::next_entry(line *out) noexcept {
     if (unsigned(*p) - '0' >= 10 || (p[0] == '0' && p[1] == 'x')) return nullptr;
     const char *after;
     const int32_t number = kestova::scan_s32(p, &after, 10);
-    while (is_inner_space(*after)) ++after;
+    while (inner_space[static_cast<unsigned char>(*after)]) ++after;
     if (*after == '\n' || *after == '\0') return nullptr;
     // Eight bytes at a time (the buffer has room behind the NUL): the
     // first byte below '!' is looked at alone; most are the blank or the
@@ -132,8 +137,7 @@ char *piece_reader::next_entry(line *out) noexcept {
     return piece;
 }
 
-char *piece_reader::next(line *out) noexcept {
-    if (char *piece = next_entry(out)) return piece;
+char *piece_reader::next_classified(line *out) noexcept {
     char *piece = next();
     if (piece != nullptr) *out = classify(piece);
     return piece;
