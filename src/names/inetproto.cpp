@@ -11,6 +11,7 @@
 // stays valid and unchanged for good.
 #include <kestova.h>
 
+#include "internal/bytesearch.h"
 #include "internal/diag.h"
 #include "names/internal.h"
 
@@ -34,7 +35,7 @@ constinit const proto_record *n2a_cache = nullptr;  // atomic
 const proto_record *find_record(const proto_record *from, const proto_record *to, int proto,
                                 const char *name) noexcept {
     for (const proto_record *r = from; r != to; r = r->older)
-        if (r->proto == proto && strcmp(r->name, name) == 0) return r;
+        if (r->proto == proto && kestova::same_text(r->name, name)) return r;
     return nullptr;
 }
 
@@ -108,7 +109,7 @@ int inet_proto_a2n(const char *name) noexcept {
     // The cache comes first: an official name starting with a digit is
     // answered here, although the numeric form below would refuse it.
     if (const proto_record *c = __atomic_load_n(&a2n_cache, __ATOMIC_ACQUIRE);
-        c != nullptr && strcmp(c->name, name) == 0)
+        c != nullptr && kestova::same_text(c->name, name))
         return c->proto;
     if (name[0] >= '0' && name[0] <= '9') {
         // get_u8 in base 10.

@@ -2,8 +2,9 @@
 // answers, and the chunks that hold the entries of a file.
 #include "names/rttable.h"
 
+#include "internal/bytesearch.h"
+
 #include <cstdlib>
-#include <cstring>
 
 namespace kestova::names {
 
@@ -11,7 +12,7 @@ const table_name_entry *walk_by_name(const table_name_entry *const *buckets,
                                      const char *name) noexcept {
     for (unsigned b = 0; b < table_bucket_count; ++b)
         for (const table_name_entry *e = buckets[b]; e != nullptr; e = e->next)
-            if (strcmp(e->name, name) == 0) return e;
+            if (same_text(e->name, name)) return e;
     return nullptr;
 }
 

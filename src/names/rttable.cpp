@@ -8,6 +8,7 @@
 // entries cannot meet.
 #include <kestova.h>
 
+#include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
 #include "names/once.h"
@@ -202,7 +203,7 @@ extern "C" {
 
 int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
     if (const auto *c = __atomic_load_n(&rt.cache, __ATOMIC_ACQUIRE);
-        c != nullptr && strcmp(c->name, name) == 0) {
+        c != nullptr && kestova::same_text(c->name, name)) {
         *id = c->id;
         return 0;
     }
