@@ -49,7 +49,10 @@ public:
     char *next() noexcept;
     // The same, with *out set to classify's line of the piece: the usual
     // entry lines are cut and classified in one pass.
-    char *next(line *out) noexcept;
+    char *next(line *out) noexcept {
+        if (char *piece = next_entry(out)) return piece;
+        return next_classified(out);
+    }
     // The length of the piece next() returned last (it may hold NUL bytes).
     size_t length() const noexcept { return length_; }
     // The errno of a failed read that ended the pieces, else 0.
@@ -60,6 +63,7 @@ private:
     bool fill() noexcept;
     // The usual entry line, or null (nothing taken) for next and classify.
     char *next_entry(line *out) noexcept;
+    char *next_classified(line *out) noexcept;
     // Puts back the byte the last piece's terminator took; ends the next
     // piece len bytes on.
     void uncut() noexcept;

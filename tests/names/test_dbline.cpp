@@ -197,13 +197,18 @@ TEST(DbLine, ReaderGivesTheSamePiecesAsFgets) {
         ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
         fflush(f);
 
+        // Whole pieces, NULs and all: fgets's by how far it read.
         std::vector<std::string> by_fgets, by_reader;
         rewind(f);
         char buf[kestova::dbline::piece_buffer_size];
-        while (fgets(buf, sizeof buf, f) != nullptr) by_fgets.emplace_back(buf);
+        for (long at = 0; fgets(buf, sizeof buf, f) != nullptr;) {
+            const long now = ftell(f);
+            by_fgets.emplace_back(buf, size_t(now - at));
+            at = now;
+        }
         lseek(fileno(f), 0, SEEK_SET);
         kestova::dbline::piece_reader reader(fileno(f));
-        while (char *p = reader.next()) by_reader.emplace_back(p);
+        while (char *p = reader.next()) by_reader.emplace_back(p, reader.length());
         fclose(f);
         ASSERT_EQ(by_reader, by_fgets) << "round " << round;
     }
