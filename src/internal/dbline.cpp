@@ -77,26 +77,6 @@ constexpr std::array<bool, 256> make_inner_space() noexcept {
 }
 constexpr std::array<bool, 256> inner_space = make_inner_space();
 
-// The run of one to seven decimal digits at p, its length and in *value
-// its value; 0 for none or a longer run.  The eight bytes at p are read
-// at once (the buffer has room for them).  A byte's flag is set when it
-// is no digit: exact up to the first such byte, as a borrow or a carry
-// moves only into the bytes after it.
-unsigned short_digits(const char *p, uint32_t *value) noexcept {
-    const uint64_t x = kestova::load_first_low(p) - 0x3030303030303030ull;
-    const uint64_t not_digit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-    const unsigned n = unsigned(std::countr_zero(not_digit)) / 8;
-    if (n == 0 || n == 8) return 0;
-    // The digits in the top bytes, the first the most significant, below
-    // them zeros: folded in pairs, fours, then all eight.
-    uint64_t v = x << (64 - 8 * n);
-    v = (v * (10 * 256 + 1)) >> 8 & 0x00ff00ff00ff00ffull;
-    v = (v * (100 * 65536 + 1)) >> 16 & 0x0000ffff0000ffffull;
-    v = (v * (10000 * (uint64_t(1) << 32) + 1)) >> 32;
-    *value = uint32_t(v);
-    return n;
-}
-
 }  // namespace
 
 void piece_reader::uncut() noexcept {
@@ -130,14 +110,7 @@ char *piece_reader::next_entry(line *out) noexcept {
     while (*p == ' ' || *p == '\t') ++p;
     if (unsigned(*p) - '0' >= 10 || (p[0] == '0' && p[1] == 'x')) return nullptr;
     const char *after;
-    uint32_t digits;
-    int32_t number;
-    if (const unsigned n = short_digits(p, &digits); n != 0) {
-        number = int32_t(digits);
-        after = p + n;
-    } else {
-        number = kestova::scan_s32(p, &after, 10);
-    }
+    const int32_t number = kestova::scan_s32(p, &after, 10);
     while (inner_space[static_cast<unsigned char>(*after)]) ++after;
     if (*after == '\n' || *after == '\0') return nullptr;
     // Eight bytes at a time (the buffer has room behind the NUL): the
