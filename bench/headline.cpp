@@ -418,6 +418,12 @@ void register_keywords(unsigned) {
     while (getcmdline(&line, &size, f) >= 0) tool_words(recorder, w, makeargs(line, w, kMaxWords), false, t);
     free(line);
     fclose(f);
+    // Whole keywords and other words only: both tests tell them apart alike.
+    for (const std::string &word : words)
+        if (library_job::keyword(word.c_str()) != c_job::keyword(word.c_str())) {
+            fprintf(stderr, "keywords: the two tests differ on \"%s\"\n", word.c_str());
+            exit(1);
+        }
     static const word_ring ring(std::move(words));
     pair("keywords",
          [](benchmark::State &s) {
