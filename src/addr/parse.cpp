@@ -125,6 +125,16 @@ void set_inet(net_prefix *dst) noexcept {
         set_inet(dst);
         return 0;
     }
+    // Text that the IPv6 reader takes always holds a ":", so where IPv6 is
+    // acceptable a successful reading settles it without the search for a
+    // ":"; only a refusal needs that search, to tell why.
+    if (d == nullptr && (family == AF_UNSPEC || family == AF_INET6) &&
+        parse_ipv6(text, dst->data) > 0) {
+        dst->family = AF_INET6;
+        dst->byte_len = 16;
+        dst->bit_len = -1;
+        return 0;
+    }
     while (*colon != '\0' && *colon != ':') ++colon;
     if (*colon == ':') {
         dst->family = AF_INET6;
