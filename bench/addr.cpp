@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Address words: dotted IPv4 and IPv6 addresses and IPv4 prefixes read
 // with get_addr_1 / get_prefix_1 against inet_pton, and addresses printed
 // with rt_addr_n2a against inet_ntop.

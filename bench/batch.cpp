@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // A batch file of 1,000,000 lines read with getcmdline and split with
 // makeargs, against a plain getline and strtok loop over the same file.
 // One iteration is one pass over the whole file; the figure is per line.

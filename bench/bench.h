@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Shared pieces of the benchmarks: every case is registered as a pair,
 // "<case>/library" and "<case>/baseline", that walk the same words in the
 // same order, so that scripts/bench can set one against the other.

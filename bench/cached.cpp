@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Name conversions answered by their one-entry caches: the same name or
 // number again and again, against the least such an answer can cost, one
 // comparison of the name with a remembered one.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 """Draws the time per call of the routing table conversions against the
 size of the routing table file, from the JSON files that run.py leaves in
 its output directory.  Needs python3-matplotlib.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The headline: what a tool's user waits for in batch mode.  A generated
 // file of 1,000,000 command lines is read with getcmdline and makeargs and
 // every word is converted the way a tool does it (keywords with matches,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // get_u32 and get_u8 against strtoul with the tests that make it a parser:
 // text present, something converted, nothing after it, value in range.
 #include "bench.h"

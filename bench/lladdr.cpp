@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Six-byte hardware addresses read with ll_addr_a2n and hexstring_a2n
 // against ether_aton_r, and against the peer library's address reader.
 #include "bench.h"

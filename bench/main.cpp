@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The benchmark driver.  Besides Google Benchmark's own flags it takes
 //   --kestova_modes                   print the modes, one a line, and stop
 //   --kestova_mode=general            (default) the per-word conversions

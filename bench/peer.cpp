@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 #include "peer.h"
 
 #include <dlfcn.h>

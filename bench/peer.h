@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The peer library, libnl-3, as a second baseline where it has a call that
 // does the job of a library conversion.  It is opened with dlopen in the
 // benchmark process only (scripts/install-deps installs it for the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Protocol names: IP protocol conversions repeated, so that the library's
 // one-entry caches answer, against the C library's database lookups; and
 // link-layer protocol names and numbers against a plain list of the same

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Routing table names with files of many entries.  Each process writes its
 // own rt_tables file into this build's configuration directory (never into
 // the machine's /etc) and then either measures lookups with the file loaded

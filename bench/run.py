@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 """Runs the benchmark driver in each of its modes, one process per mode, and
 prints one row per case: the library's time per operation, its baseline's
 time, and their ratio, each time the median of the repeated runs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Time values with units read with get_jiffies, the clock rate known,
 // against strtod of the same words.
 #include "bench.h"

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * Reads addresses and prefixes as a routing tool reads its destination
  * words, and prints each back with its family and prefix length.

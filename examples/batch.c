@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * Reads a batch of commands from standard input as a batch-driven tool
  * does: one logical line at a time (comments cut, lines ending in a

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * Reads the same words with three of the integer parsers and shows what
  * each makes of them: the number stored, or "refused" with the variable

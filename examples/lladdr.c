@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * Reads hardware addresses as a link tool reads its "address" word, and
  * shows what each word becomes: the count and the bytes stored, and

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * Converts time values into clock ticks at a rate of 100 ticks a
  * second, the rate stored by the program itself so that no file is

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * A C99 client of libkestova: reads the words of a typical "add a route"
  * request the way a routing tool does, and prints what it made of each.

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The blocks allocated while a loader runs, followed through the
 // sanitizer allocator's hooks, for the loader fuzz targets: what a load
 // keeps for the life of the process is released by the target before the

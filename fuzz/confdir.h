@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The file of each input for the loader fuzz targets.
 //
 // Each fuzzing process makes a directory of its own and holds it open at

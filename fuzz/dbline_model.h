@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // What the C library's sscanf makes of a name database line, for the fuzz
 // targets of the line classifier and of the loaders.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // get_addr_1 and get_prefix_1 in every family, with the word's text checked
 // to be unchanged afterwards; IPv6 and DECnet against inet_pton and
 // dnet_pton, IPv4 against a model of the dotted reader; every address read

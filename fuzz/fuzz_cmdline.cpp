@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // getcmdline over a stream holding the input, every logical line split by
 // makeargs.  makeargs gets a slot for every word the line can hold, so its
 // too-many-words exit is never reached.

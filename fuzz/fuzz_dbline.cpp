@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The name database line classifier against the C library's sscanf with
 // the four formats (dbline_model.h), on pieces as fgets delivers them: at
 // most 511 bytes, a newline only at the end.

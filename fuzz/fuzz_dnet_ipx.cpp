@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // dnet_pton and ipx_pton against models of their text forms, the wrong
 // family refused; dnet_ntop and ipx_ntop of records made from the input
 // with every buffer size, read back to the same record; rt_addr_n2a of

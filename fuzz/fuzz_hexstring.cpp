@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // hexstring_a2n against a small model of the colon-separated form, and
 // hexstring_n2a with every buffer size, read back by hexstring_a2n.
 #include <kestova.h>

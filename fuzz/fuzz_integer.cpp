@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The integer parsers against the host's strtoul, strtol and strtoull.
 //
 // The host's long is 64 bits wide; the parsers behave as with a 32-bit

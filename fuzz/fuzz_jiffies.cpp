@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // get_jiffies checked by its properties, at several clock rates (negative
 // and extreme ones included) and in several bases:
 //  - its results agree with an exact model: the word's number (a 32-bit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // ll_addr_a2n with several output sizes, checked against get_addr_1 for
 // dotted text and otherwise against what sscanf "%x" gives per component
 // where unsigned long has 32 bits (the host's sscanf truncates

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The name-to-number conversions of the name tables with the input as the
 // name, and the number-to-name conversions with a number from the input
 // and every buffer size.  No database file is present: the tables hold

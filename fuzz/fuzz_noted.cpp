@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The noted readers against the exported ones: on every word the same
 // result, the same output and the same cuts in the text; and a record that
 // agrees with the result: a reason exactly when the word is refused, and

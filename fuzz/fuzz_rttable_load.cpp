@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The routing table names loaded from a database file holding the input,
 // checked through rtnl_rttable_n2a and rtnl_rttable_a2n against the file's
 // lines as dbline_model.h reads them: the entries of the lines before the

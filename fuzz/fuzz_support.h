@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Shared pieces of the fuzz targets: the input as an exactly sized heap
 // text, exactly sized output buffers, and a check that stops the run.
 //

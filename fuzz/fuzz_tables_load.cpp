@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The indexed name tables (route protocols, scopes, realms, DS fields)
 // loaded from a database file holding the input, checked through their
 // conversions against the file's lines as dbline_model.h reads them: the

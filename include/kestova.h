@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /*
  * kestova: readers and printers of the words that Linux network
  * configuration tools take on their command lines and in batch files.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # What every cross build from Debian's cross toolchains shares.  The
 # toolchain file of a target sets CMAKE_SYSTEM_PROCESSOR and
 # KESTOVA_CROSS_TRIPLE, includes this file, then sets

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # 32-bit little-endian x86 Linux (Debian's i386 architecture: long is 32
 # bits) with Debian's cross toolchain: gcc-i686-linux-gnu,
 # g++-i686-linux-gnu and their binutils.  The x86_64 kernel runs i386

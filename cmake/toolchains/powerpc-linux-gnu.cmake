@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # 32-bit big-endian PowerPC Linux (long is 32 bits, host order is network
 # order) with Debian's cross toolchain: gcc-powerpc-linux-gnu,
 # g++-powerpc-linux-gnu and their binutils.  Target programs run under

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # 64-bit big-endian IBM Z Linux (long is 64 bits, host order is network
 # order) with Debian's cross toolchain: gcc-s390x-linux-gnu,
 # g++-s390x-linux-gnu and their binutils.  Target programs run under

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Internals shared by the address readers and printers.  The exported
 // functions are thin wrappers over these, so that calls inside the library
 // go straight to the code here and never through the dynamic symbol table.

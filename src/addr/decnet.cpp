@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // DECnet Phase IV addresses: "AREA.NODE" in decimal, stored as the 16-bit
 // number area * 1024 + node, least significant byte first.
 #include "addr/addr.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 #include "addr/inet_text.h"
 
 #include "internal/scan.h"

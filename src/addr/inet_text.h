@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // IPv6 text read as the C library's inet_pton reads it, and IPv4 and IPv6
 // addresses printed as its inet_ntop prints them, without its per-call
 // overhead and formatted-output machinery.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // IPX addresses: "NETWORK.NODE" in hexadecimal, the 32-bit network number
 // most significant byte first and a 6-byte node.
 #include "addr/addr.h"

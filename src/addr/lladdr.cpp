@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Hardware addresses: colon-separated hexadecimal bytes, or for the IP
 // tunnel link types the tunnel's IPv4 or IPv6 endpoint.
 #include "addr/addr.h"

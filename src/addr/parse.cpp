@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The address and prefix readers: IPv4 dotted numbers, IPv6 by the C
 // library's inet_pton rules, DECnet, the keywords, prefix lengths and
 // netmasks.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Leading-bit comparison of two address records, and printing an address
 // by family.
 #include "addr/addr.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Batch input: logical lines from a stream, and their words.
 #include <kestova.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Colon-separated hexadecimal byte strings, both directions.
 #include <kestova.h>
 

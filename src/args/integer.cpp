@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The fixed-width integer parsers: one guard, one conversion of the shared
 // scanner, a whole-word test, a range test, one store.  Each runs with a
 // diag record (the noted readers) or without one (the exported functions).

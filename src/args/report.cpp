@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The fatal argument reporters and the keyword abbreviation test.
 #include <kestova.h>
 

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Searching short texts inline, sixteen bytes at a time where the target
 // has SSE2, else eight: for lines of a few dozen bytes this beats a call to
 // the C library's searches.

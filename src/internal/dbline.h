@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // One line piece of a name database file, classified.
 //
 // The name database files (rt_protos, rt_scopes, rt_realms, rt_dsfield,

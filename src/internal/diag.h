@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // What a reader met in a word, beyond its result: the remarks on a word it
 // accepted and the reason it refused one.  Each reader that can surprise
 // its caller has a hidden variant taking a diag pointer, which the kestova

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Character classes and digit tables shared by every reader and printer:
 // the C locale's rules, whatever locale the process runs in.
 #pragma once

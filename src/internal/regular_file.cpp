@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 #include "internal/regular_file.h"
 
 #include <cerrno>

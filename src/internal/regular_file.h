@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Opening the files the library reads (the name databases, the psched
 // file) only when they are regular files.
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Number scanning with the C library's strtol/strtoul/strtoull syntax but a
 // fixed arithmetic width.  The tools were written for a 32-bit target where
 // long is 32 bits, so "4294967296" saturates and "-1" is 4294967295 there;

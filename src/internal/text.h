@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Writers of decimal and hexadecimal text into caller's buffers, with the
 // truncation rules of snprintf where a caller's size is involved.
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The names every table holds before its database file is read, the file
 // each table is completed from, and the base a name that is not in the
 // table is read as a number in.  Shared by the tables and by the database

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Reading the name database files, shared by the indexed tables and the
 // routing table names.
 #include "internal/dbline.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // IP protocol names through the system's protocol database, with one
 // remembered answer per direction.
 //

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Internals shared by the name database sources.
 #pragma once
 

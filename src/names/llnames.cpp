@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The fixed link-layer tables: hardware types and protocol numbers.
 #include <kestova.h>
 

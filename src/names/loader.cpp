@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // loader.h's calls, by kind of table.
 #include "names/internal.h"
 #include "names/loader.h"

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The name tables behind one interface, for the library's own tests, the
 // fuzz targets and the kestova command: load a table of a given kind from
 // a given file, with a report of what the loader met at each line; forget

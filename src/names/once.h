@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // A load that runs once per process however many threads ask for it at
 // the same time, and that can be armed again (the tables' reset).  The
 // first caller runs it; callers that arrive meanwhile sleep until it is

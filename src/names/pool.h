@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Memory that a large routing table file's load keeps for good: its
 // entries, names and index, handed out front to back from segments mapped
 // as the load needs them, so that what is reserved follows what the file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The routing table entries: the walks of the buckets, which define the
 // answers, and the chunks that hold the entries of a file.
 #include "names/rttable.h"

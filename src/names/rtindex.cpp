@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The routing table index.
 //
 // Hashes: names by name_hash (names/rttable.h), numbers by Knuth's

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The routing table index: open-addressed hash tables built once over a
 // complete entry list that give the answers of the bucket walks without
 // walking.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Routing table names: three built-in entries and the entries of the
 // routing table file, in 256 buckets by the number's low 8 bits.
 //

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Routing table names: the entries in their 256 buckets, the two walks
 // that define the answers, and the list of every entry by its ordinal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The four indexed name tables: DS field, realm, scope and route protocol,
 // each 256 names by number, completed once from its database file.
 //

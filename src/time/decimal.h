@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Short decimal numbers with a point, converted without strtod and with
 // the same double: the time values tools are given ("1.5", "0.25", "10.")
 // are a few digits, and for those one division of two exact doubles is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The kernel and user clock rates.
 #include <kestova.h>
 

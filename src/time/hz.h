@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Where the kernel clock rate comes from: the one decision behind __get_hz,
 // which the kestova command also shows.
 #pragma once

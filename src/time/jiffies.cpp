@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 

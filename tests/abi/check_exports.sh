@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # The library's dynamic symbol table holds exactly the names of the version
 # script, all under its version node, and it needs nothing but the C
 # library at run time.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Installs the build into a throw-away prefix and builds the example client
 # against the installed files: through pkg-config with the C compiler
 # alone and through the CMake package, each against the shared and against

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Calls inside the library go straight to its own code, never through the
 # dynamic symbol table: no PLT slot (JUMP_SLOT, JMP_SLOT) names a function
 # of the version script.  The exported variables' GOT entries (GLOB_DAT)

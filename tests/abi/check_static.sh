@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # libkestova.a, taken as one object (its members call each other's
 # internal functions): it needs nothing of the C++ runtime, so that a C
 # program links it with the C compiler alone; and every name it defines

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 /* The public header alone, in the C dialect of the build. */
 #include <kestova.h>
 

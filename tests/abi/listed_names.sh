@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # The names a version script exports: the lines between "global:" and
 # "local:", comments removed, one name a line, sorted.
 # usage: listed_names.sh VERSION_SCRIPT

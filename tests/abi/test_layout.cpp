@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The records are part of the ABI: field order, sizes and offsets as a C
 // compiler lays them out on this target.
 #include <kestova.h>

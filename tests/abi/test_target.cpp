@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // A cross build really is what it claims: compiled for its target, running
 // on that processor (natively or under emulation), with the library itself
 // built for it.  A toolchain that quietly built for the host, or an

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Runs a printer with every buffer size from 0 to a few bytes past what its
 // text needs, with guard bytes after the buffer, and checks that nothing is
 // written past the size it was given.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The IPv6 reader against the C library's inet_pton and the address
 // printer against its inet_ntop: the same result and bytes for every text,
 // the same text and the same refusal of short buffers (null, ENOSPC,

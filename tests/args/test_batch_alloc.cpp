@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // getcmdline when memory runs out, with every allocation made to fail in
 // turn, the C library's own (getline) included.
 #include <kestova.h>

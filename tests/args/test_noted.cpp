@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The noted readers take the exported functions' own path: on every word
 // they return the same result and write the same output, whatever they
 // note on the way.  (What they note is checked through the kestova

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The number scanner against the host C library's strtoul, strtol and
 // strtoull over many generated words.  The end position agrees for every
 // word (the syntax does not depend on the width of long); the value and

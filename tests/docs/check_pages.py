@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 """The section 3 pages agree with the header and render cleanly.
 
 Installs the build into a throw-away prefix and checks the installed pages:

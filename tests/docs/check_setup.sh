@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # What the README promises a newcomer: the first set-up command builds the
 # library and the kestova command also where GoogleTest is missing (configure
 # then says the tests were not configured), and the kestova command installed

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Runs an example program of the manual pages and compares what it prints
 # with the output its page shows.  A cross build gives the command that
 # runs its programs (the emulator with its arguments).

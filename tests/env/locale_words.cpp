@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Reads a table of words with every reader whose result could depend on the
 // locale (a decimal point, letters compared without case), after
 // setlocale(LC_ALL, LOCALE), and prints one line per word.  The locale test

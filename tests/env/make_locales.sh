@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Compiles the locales of the locale tests into DIR, for LOCPATH=DIR:
 # de_DE.UTF-8 (decimal comma) and tr_TR.ISO-8859-9 (dotless i), from the
 # sources of Debian's locales package.  Extra arguments go to localedef

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Every descriptor the library opens is close-on-exec, so a thread that
 // forks and execs while a file is being read leaks nothing into the new
 // program.  The C library's own fopen is not seen by an interposed open, so

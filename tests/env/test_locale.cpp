@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The readers give the C locale's results whatever locale the calling
 // program has set: locale_words reads its table of words in a fresh
 // process under each locale, and every result line must equal the one of

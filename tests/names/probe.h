@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Probes that turn one conversion into one line of text, so that a child
 // can report a sequence of conversions to its parent.  Buffers sit between
 // guard bytes; any byte written outside the buffer shows in the text.

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Name database scenarios in fresh processes.  Each scenario runs in a
 // forked child that has its own mount namespace: there, the configuration
 // directory and /etc can hold the scenario's files while the machine's own

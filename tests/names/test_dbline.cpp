@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The line classifier against the C library's own sscanf: the same pieces
 // give the same kind, number and name.
 #include "internal/dbline.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Numbers written into callers' buffers as snprintf writes them with "%d"
 // and "%u": the same bytes for every size of buffer.
 #include "internal/text.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // IP protocol names: the system's protocol database, replaced by one of
 // the test's own where the case needs particular entries.
 #include <kestova.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The fixed link-layer tables, checked row by row and against the Linux
 // kernel's own numbers from its user-space headers.
 #include <kestova.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The memory a routing table load keeps, read from /proc/self/status in a
 // fresh process: sized by what the file holds, not by its length.  A file
 // of comments leaves nothing reserved; a dense file leaves about what its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The name tables' internal interface: a load from a given file with its
 // report of every line, the reset that arms the once-only load again, and
 // the names a table holds in the order they are searched.  Each case in a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The name database loaders when memory runs out: each allocation of a
 // load made to fail in turn, each run in a fresh process with its file.
 // A line whose copy cannot be made is left out; every other line, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Files that are not regular files where the library reads a file: a FIFO
 // without a writer (an open for reading would wait for one for ever), a
 // symbolic link to /dev/zero (a read that never ends) and a directory

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The routing table index gives exactly the answers of the bucket walks.
 #include "names/rtindex.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Routing table names, each scenario in a fresh process with its own
 // routing table file.
 #include <kestova.h>

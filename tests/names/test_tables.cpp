@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The four indexed name tables, each scenario in a fresh process with its
 // own files at the configuration directory.
 #include <kestova.h>

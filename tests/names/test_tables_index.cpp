@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The indexed tables' name index gives exactly the answers of the walk
 // over the numbers 0..255 that it replaces (the lowest number carrying a
 // name wins, else the name is read as a number), for files of many

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // Many threads making their first conversions at the same moment, then
 // converting different names and numbers at once: every table kind, the
 // IP protocol names and the clock rate.  Each run is a fresh process with

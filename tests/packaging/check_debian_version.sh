@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # The newest debian/changelog entry packages the project's version.
 # usage: check_debian_version.sh CHANGELOG PROJECT_VERSION
 set -eu

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Allocation fault injection for tests.
 //
 // Linking alloc_fail.cpp into a test program replaces malloc, calloc,

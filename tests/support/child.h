@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Runs a piece of code in a forked child with its standard output and
 // standard error captured, so that paths which end the process can be
 // checked byte for byte, with their exit status, without ending the test.

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Where the tests run.  The big-endian cross builds run their tests under
 // user-mode emulation (qemu-user); the 32-bit x86 build runs them natively,
 // through the cross C library's loader, since this machine has no loader at

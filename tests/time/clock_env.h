@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // Shared by the clock tests: the environment that chooses the kernel clock
 // rate's source, and a private directory for psched files.
 #pragma once

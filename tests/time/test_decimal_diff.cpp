@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The short decimal reader of the time values against the C library's
 // strtod in the C locale, bit for bit, over millions of generated words.
 #include "time/decimal.h"

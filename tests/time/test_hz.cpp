@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 #include <kestova.h>
 
 #include "child.h"

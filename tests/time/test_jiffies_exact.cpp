@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // get_jiffies against an exact model of its arithmetic: every quotient and
 // product computed on integers and rounded to double (53 bits, ties to
 // even) by hand, so the model holds whatever the floating-point unit of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The timestamp line, with the time of day under the test's control: this
 // program's gettimeofday replaces the C library's for the library too.
 #include <kestova.h>

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Loads the bash completion of kestova into this bash and checks the words
 # it offers at typical points of a command line, and that its lists of
 # subcommands and kinds are the command's own.

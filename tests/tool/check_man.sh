@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # Installs the build into a throw-away prefix, checks that kestova(1) and
 # kestova(3) are there and render with man and groff without a warning,
 # and that the installed command does the main job on its own.  A cross

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"

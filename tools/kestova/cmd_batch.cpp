@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // batch: logical lines as getcmdline returns them, and their words.
 #include "commands.h"
 #include "json.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // check: loads the five name database files with the library's own loader
 // and reports, from what the loader met and what the tables then hold,
 // every line, entry or name that would be lost.  check --list shows the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // hz: the clock rates, and where the kernel's rate came from.
 #include "commands.h"
 #include "json.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // route, parse and name: words in, what the library made of each out.
 #include "commands.h"
 #include "readers.h"

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The subcommands: each takes the arguments after its own name and returns
 // the exit status.
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // A small JSON value for the --json output: built up by the subcommands,
 // written once at the end.  Numbers are kept as their decimal text, so
 // that every integer type (u64 included) prints exactly.

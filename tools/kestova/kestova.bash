@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# Copyright the kestova developers
 # bash completion for kestova: subcommands, kinds, options and their values.
 # Needs nothing but bash itself.
 

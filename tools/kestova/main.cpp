@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
 // kestova: shows what libkestova makes of words, name database files,
 // batch files and the clock rate.
 #include "commands.h"

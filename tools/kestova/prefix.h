@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // What an address or prefix record holds, and the facts of a prefix that
 // administrators ask for: the network, netmask and length, the broadcast
 // address, the first and last host and the number of addresses.

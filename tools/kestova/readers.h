@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // The word kinds of "parse" and "route" and the number kinds of "name":
 // each calls one of the library's readers or number-to-name conversions
 // (the noted variants where the library has one) and records what it made

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
 // What every subcommand shares: exit statuses, argument reading, messages,
 // quoting, and catching what the library writes on standard error.
 #pragma once
