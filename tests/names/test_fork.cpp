@@ -12,6 +12,7 @@
 
 #include <kestova.h>
 
+#include "emulation.h"
 #include "open_hook.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,51 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define KESTOVA_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTOVA_TEST_TSAN 1
+#endif
+#endif
+
 namespace {
 
 using namespace kestova::names;
+using kestova_test::under_emulation;
+
+// The emulator runs slowly: there the child gets longer, and there are
+// fewer rounds.
+bool slow() { return under_emulation; }
+int rounds(int n) { return slow() ? n / 10 : n; }
+
+// Valgrind checks every child for leaks, and counts as lost what the
+// threads the child has not got hold (their stacks' memory), and what a
+// load that the fork interrupted made and the child drops.
+bool under_valgrind() {
+    const char *preload = getenv("LD_PRELOAD");
+    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
+}
+#define SKIP_UNDER_VALGRIND()                                                           \
+    if (under_valgrind())                                                               \
+    GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
+
+#ifdef KESTOVA_TEST_TSAN
+constexpr bool under_tsan = true;
+#else
+constexpr bool under_tsan = false;
+#endif
+
+// A fork that interrupts a load half way leaves the parent's writes to
+// the table in the child, made by a thread the child has not got and
+// never to be ordered before the child's own; ThreadSanitizer reports
+// them as races.  Where the fork comes before the load writes anything
+// (in its open) it has nothing to report.
+#define SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE()                                              \
+    if (under_tsan)                                                                      \
+    GTEST_SKIP() << "ThreadSanitizer takes the interrupted load's writes, by a thread "  \
+                    "the child has not got, for races with the child's"
+
 namespace hook = kestova_test::open_hook;
 
 const std::string rt_tables = KESTOVA_CONFDIR "/rt_tables";
@@ -95,7 +138,7 @@ enum : int { round_ok, child_hung = 10, child_wrong, parent_wrong, child_crashed
 
 // The child: answers within a second, or SIGALRM ends it.
 [[noreturn]] void child_part(const test_files &f, const round_plan &plan) {
-    alarm(1);
+    alarm(slow() ? 30 : 1);
     hook::release();
     if (plan.child_reloads) {
         const load_result t = load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
@@ -106,7 +149,7 @@ enum : int { round_ok, child_hung = 10, child_wrong, parent_wrong, child_crashed
 }
 
 int parent_part(const test_files &f, const round_plan &plan) {
-    alarm(30);
+    alarm(slow() ? 300 : 30);
     if (plan.hold) hook::hold();
     std::atomic<int> wrong{0};
     std::atomic<bool> go{false};
@@ -179,24 +222,30 @@ void expect_clean(const tally &t) {
 // threads queued behind it: the child inherits a load under way with
 // waiters that are not there.
 TEST(Fork, WhileThreadsWaitOnTheFirstLoad) {
+    SKIP_UNDER_VALGRIND();
     const test_files f(5);
-    expect_clean(run_rounds(f, 200, [](int i) {
+    expect_clean(run_rounds(f, rounds(200), [](int i) {
         return round_plan{true, 0, (i & 1) != 0, (i & 2) != 0};
     }));
 }
 
 // The fork comes at any moment of the first lookups of a small file.
 TEST(Fork, AtAnyMomentOfTheFirstLookups) {
+    SKIP_UNDER_VALGRIND();
+    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
     const test_files f(5);
     std::minstd_rand random(27);
-    expect_clean(run_rounds(f, 400, [&](int i) {
+    expect_clean(run_rounds(f, rounds(400), [&](int i) {
         return round_plan{false, int(random() % 300), (i & 1) != 0, (i & 2) != 0};
     }));
 }
 
-// The fork comes at any moment of a load of 100000 lines.
+// The fork comes at any moment of a load of 100000 lines (20000 where
+// it runs slowly).
 TEST(Fork, DuringABigLoad) {
-    const test_files f(100000);
+    SKIP_UNDER_VALGRIND();
+    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
+    const test_files f(slow() ? 20000 : 100000);
     // How long the load takes here, in a fresh process.
     const auto start = std::chrono::steady_clock::now();
     const pid_t p = fork();
@@ -207,7 +256,7 @@ TEST(Fork, DuringABigLoad) {
     const int load_us = int(std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - start).count());
     std::minstd_rand random(28);
-    expect_clean(run_rounds(f, 200, [&](int i) {
+    expect_clean(run_rounds(f, rounds(200), [&](int i) {
         return round_plan{false, int(random() % unsigned(load_us + 1)), (i & 1) != 0, (i & 2) != 0};
     }));
 }
