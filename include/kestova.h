@@ -400,8 +400,13 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * configuration directory ("/etc/velmarch" unless the library was built
  * with another): rt_dsfield, rt_realms, rt_scopes, rt_protos.  Each file is
  * read at most once per process, by the first conversion that needs it;
- * one that is missing, unreadable or not a regular file is not tried
- * again.  File format: one
+ * one that is missing, refused (EACCES), behind a symbolic link loop, not
+ * a regular file or unreadable is not tried again.  An open that fails
+ * for a passing reason (EMFILE, ENFILE, ENOMEM, EINTR, EAGAIN) leaves the
+ * table unloaded: that call answers from the names the table has before
+ * its file, and the next call that needs the file opens it again.  A
+ * child forked at any moment, also while a thread of its parent reads the
+ * file, reads it itself when it needs it, without waiting.  File format: one
  * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
  * comments and blank lines, read in pieces of 511 bytes.  The first line
  * that is neither prints "Database PATH is corrupted at LINE\n" on standard
@@ -439,7 +444,9 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * "default" 253, "main" 254, "local" 255, and the lines of rt_tables in the
  * configuration directory (same format; any number 0..2147483647, negative
  * ones ignored), read at most once per process by the first conversion
- * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
+ * that needs it, with the indexed tables' rules for an open that fails
+ * for a passing reason (the built-in entries answer meanwhile) and across
+ * fork.  Entries live in 256 buckets by the number's low 8 bits;
  * a line goes in front of its bucket.  When no memory is left for a line's
  * entry, that line is skipped and reading goes on.  A file that is not a
  * regular file counts as missing.
