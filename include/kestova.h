@@ -221,14 +221,17 @@ extern KESTOVA_API int __velmarch_user_hz_internal;
 /* __get_hz: the kernel clock rate from "HZ" (strtol in base 10 with a
  * 32-bit long, negative values passed on, 0 giving 100), else from the
  * psched file ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or
- * /proc/net/psched, a path cut to 1022 bytes), else 100.  A source that is
- * there but unusable gives 100 without a look at the next one; a psched
- * path that is not a regular file (a FIFO, a device) is one that cannot be
- * opened.  Never 0; looked up anew on every call; leaves errno alone on
- * the "HZ" path.
+ * /proc/net/psched, a path cut to 1022 bytes), else 100.  In a
+ * secure-execution process (set-user-ID, set-group-ID, raised
+ * capabilities: secure_getenv) "PROC_NET_PSCHED" and "PROC_ROOT" are not
+ * consulted; "HZ", which opens nothing, is.  A source that is there but
+ * unusable gives 100 without a look at the next one; a psched path that is
+ * not a regular file (a FIFO, a device) is one that cannot be opened.
+ * Never 0; looked up anew on every call; leaves errno as it was.
  * Attributes: MT-Safe env */
 KESTOVA_API int __get_hz(void) KESTOVA_NOEXCEPT;
-/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails).
+/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails);
+ * leaves errno as it was.
  * Attributes: MT-Safe */
 KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
 
