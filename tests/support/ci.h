@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
 #include <string>
 
 namespace kestova_test {
@@ -30,6 +31,17 @@ inline void skip_or_fail(const std::string &why) {
         return;
     }
     GTEST_SKIP() << why;
+}
+
+// The machine's IP protocol database (/etc/protocols, Debian's netbase),
+// which the tests of the system's protocol names read: whether it knows
+// tcp.  When it does not, the skip (the failure under CI=true) is recorded.
+inline bool have_protocol_database() {
+    const protoent *tcp = getprotobyname("tcp");
+    if (tcp != nullptr && tcp->p_proto == 6) return true;
+    skip_or_fail("the machine has no IP protocol database naming tcp (/etc/protocols; Debian: "
+                 "netbase; scripts/install-deps installs it)");
+    return false;
 }
 
 }  // namespace kestova_test

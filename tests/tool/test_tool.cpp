@@ -571,6 +571,7 @@ TEST(ToolParse, NamesAndNumbers) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
@@ -581,6 +582,7 @@ TEST(ToolParse, NamesAndNumbers) {
         {"dsfield", "0x10"}, {"llproto", "ipv4"},  {"ipproto", "tcp"}};
     for (const auto &[kind, word] : named_words) {
         SCOPED_TRACE(kind);
+        if (kind == std::string("ipproto") && !kestova_test::have_protocol_database()) continue;
         child_result j = kestova({"parse", "--json", kind, word, "7"});
         EXPECT_TRUE(json_holds(j.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
             "number", "ok", "word"]))"))
@@ -699,6 +701,7 @@ TEST(ToolName, NumbersToNames) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, r.status) << c.err;
         EXPECT_EQ(c.out, r.out);
@@ -724,8 +727,10 @@ TEST(ToolName, NumbersToNames) {
             "number", "ok", "word"]))"))
             << k.out;
     }
-    child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
-    EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
+    if (kestova_test::have_protocol_database()) {
+        child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
+        EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
+    }
 }
 
 // --- route --------------------------------------------------------------------
