@@ -8,7 +8,7 @@
 # through skip_or_fail below, sourced.
 # usage: missing_tool.sh TEST TOOL [PACKAGE]
 skip_or_fail() {
-  echo "$1: $2 is missing (Debian: ${3:-$2}; scripts/install-deps installs it)"
+  echo "$1: not found: $2 (Debian: ${3:-$2}; scripts/install-deps installs it)"
   if [ "${CI:-}" = true ]; then
     echo "CI=true: every test must run"
     exit 1
