@@ -7,6 +7,7 @@
 #include <kestova.h>
 
 #include "child.h"
+#include "ci.h"
 #include "emulation.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +132,10 @@ TEST(ClockErrnoUser, LeftAsItWas) {
 }
 
 // A skip that CI does not accept: there the test must run.
-#define SKIP_UNLESS(cond, why)                                                       \
-    if (!(cond)) {                                                                   \
-        const char *ci = std::getenv("CI");                                          \
-        if (ci != nullptr && std::strcmp(ci, "true") == 0) FAIL() << (why) << " (CI)"; \
-        GTEST_SKIP() << (why);                                                       \
+#define SKIP_UNLESS(cond, why)                \
+    if (!(cond)) {                            \
+        kestova_test::skip_or_fail(why);      \
+        return;                               \
     }
 
 // Runs program with exactly these variables; its output.
