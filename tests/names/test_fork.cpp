@@ -65,15 +65,14 @@ constexpr bool under_tsan = true;
 constexpr bool under_tsan = false;
 #endif
 
-// A fork that interrupts a load half way leaves the parent's writes to
-// the table in the child, made by a thread the child has not got and
-// never to be ordered before the child's own; ThreadSanitizer reports
-// them as races.  Where the fork comes before the load writes anything
-// (in its open) it has nothing to report.
-#define SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE()                                              \
-    if (under_tsan)                                                                      \
-    GTEST_SKIP() << "ThreadSanitizer takes the interrupted load's writes, by a thread "  \
-                    "the child has not got, for races with the child's"
+// A child forked while another thread is inside ThreadSanitizer's own
+// allocator (as a load is, at any moment) waits for good on that
+// allocator's lock, which the thread the child has not got holds.  A fork
+// while the load waits in its open, the others asleep behind it, is safe.
+#define SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR()                                      \
+    if (under_tsan)                                                                    \
+    GTEST_SKIP() << "ThreadSanitizer's allocator deadlocks a child forked while "      \
+                    "another thread allocates"
 
 namespace hook = kestova_test::open_hook;
 
@@ -232,7 +231,7 @@ TEST(Fork, WhileThreadsWaitOnTheFirstLoad) {
 // The fork comes at any moment of the first lookups of a small file.
 TEST(Fork, AtAnyMomentOfTheFirstLookups) {
     SKIP_UNDER_VALGRIND();
-    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
+    SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR();
     const test_files f(5);
     std::minstd_rand random(27);
     expect_clean(run_rounds(f, rounds(400), [&](int i) {
@@ -244,7 +243,7 @@ TEST(Fork, AtAnyMomentOfTheFirstLookups) {
 // it runs slowly).
 TEST(Fork, DuringABigLoad) {
     SKIP_UNDER_VALGRIND();
-    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
+    SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR();
     const test_files f(slow() ? 20000 : 100000);
     // How long the load takes here, in a fresh process.
     const auto start = std::chrono::steady_clock::now();
