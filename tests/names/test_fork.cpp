@@ -12,6 +12,7 @@
 
 #include <kestova.h>
 
+#include "alloc_fail.h"  // KESTOVA_TEST_ASAN: a sanitizer's allocator
 #include "emulation.h"
 #include "open_hook.h"
 
@@ -29,14 +30,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-#define KESTOVA_TEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTOVA_TEST_TSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -59,19 +52,20 @@ bool under_valgrind() {
     if (under_valgrind())                                                               \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
-#ifdef KESTOVA_TEST_TSAN
-constexpr bool under_tsan = true;
+#ifdef KESTOVA_TEST_ASAN
+constexpr bool sanitizer_allocator = true;
 #else
-constexpr bool under_tsan = false;
+constexpr bool sanitizer_allocator = false;
 #endif
 
-// A child forked while another thread is inside ThreadSanitizer's own
-// allocator (as a load is, at any moment) waits for good on that
-// allocator's lock, which the thread the child has not got holds.  A fork
-// while the load waits in its open, the others asleep behind it, is safe.
+// A child forked while another thread is inside AddressSanitizer's or
+// ThreadSanitizer's allocator (as a load is, at any moment) waits for good
+// on that allocator's lock, which the thread the child has not got holds.
+// A fork while the load waits in its open, the others asleep behind it,
+// is safe there too.
 #define SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR()                                      \
-    if (under_tsan)                                                                    \
-    GTEST_SKIP() << "ThreadSanitizer's allocator deadlocks a child forked while "      \
+    if (sanitizer_allocator)                                                           \
+    GTEST_SKIP() << "the sanitizer's allocator deadlocks a child forked while "        \
                     "another thread allocates"
 
 namespace hook = kestova_test::open_hook;

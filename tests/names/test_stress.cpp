@@ -14,6 +14,7 @@
 
 #include <kestova.h>
 
+#include "alloc_fail.h"  // KESTOVA_TEST_ASAN: a sanitizer's allocator
 #include "emulation.h"
 #include "open_hook.h"
 
@@ -34,23 +35,16 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
-#define KESTOVA_TEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTOVA_TEST_TSAN 1
-#endif
-#endif
-
 namespace {
 
 using namespace kestova::names;
 namespace hook = kestova_test::open_hook;
 
-#ifdef KESTOVA_TEST_TSAN
-// Its allocator's lock, held by a thread a child has not got, would stop
-// a child forked at any moment: there a fork comes only while the
-// threads wait on a load held in its open, away from the allocator.
+#ifdef KESTOVA_TEST_ASAN
+// AddressSanitizer's or ThreadSanitizer's allocator, its lock held by a
+// thread a child has not got, would stop a child forked at any moment:
+// there a fork comes only while the threads wait on a load held in its
+// open, away from the allocator.
 constexpr bool forks_at_any_moment = false;
 #else
 constexpr bool forks_at_any_moment = true;
@@ -190,8 +184,9 @@ void fork_and_check(round_state &s, bool reset) {
 void converting_thread(round_state &s, unsigned seed, int thread_count, bool forker) {
     std::minstd_rand random(seed);
     // After a thread has seen that opens no longer fail, each table may
-    // still give it one answer from before its file (a load that failed
-    // just before, which it waited for); the next one is the file's.
+    // still give it one answer from before its file (a load whose open
+    // failed just before, which it waited for); every load that starts
+    // after that call opens the file, so the next answer is the file's.
     int since_over[table_count] = {0, 0, 0};
     const int calls = 400 + int(random() % 400);
     const int fork_at = forker ? int(random() % unsigned(calls)) : -1;
@@ -213,9 +208,14 @@ void converting_thread(round_state &s, unsigned seed, int thread_count, bool for
         const bool may_fail = s.how == mode::injected || s.how == mode::exhausted;
         if (r == 1 && may_fail && (!over || since_over[table] == 0))
             s.before_file.fetch_add(1);
-        else if (r != 0)
+        else if (r != 0) {
             s.wrong.fetch_add(1);
-        if (over) ++since_over[table];
+            fprintf(stderr, "wrong: mode %d pick %u answer %d over %d since %d table %d\n",
+                    int(s.how), pick % 11, r, int(over), since_over[table], table);
+        }
+        // A built-in name the table answers without its file (case 10)
+        // says nothing of the load.
+        if (over && pick % 11 != 10) ++since_over[table];
     }
 }
 
