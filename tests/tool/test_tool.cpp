@@ -1084,10 +1084,10 @@ TEST(ToolDirectory, AnswersFromADraft) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("those of \"" + d + "/rt_tables\"\n"), std::string::npos)
         << unknown.err;
-    // Without --dir, the library's own directory answers.
-    if (access(KESTOVA_CONFDIR, F_OK) != 0) {
-        EXPECT_EQ(kestova({"parse", "rttable", "isp1"}).status, 1);
-    }
+    // Without --dir, the library's own directory answers (the test build's,
+    // with no files).
+    KESTOVA_SCENARIO(own, {}, [] { exec_scenario_kestova({"parse", "rttable", "isp1"}); });
+    EXPECT_EQ(own.child.status, 1);
     for (const char *command : {"parse", "name", "route"}) {
         SCOPED_TRACE(command);
         child_result bad = kestova({command, "--dir", d + "/none", "rttable", "1"});
