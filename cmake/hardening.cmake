@@ -9,6 +9,11 @@
 # (-z relro -z now) and a non-executable stack.  A flag that the compiler
 # or linker does not know for its target (-fcf-protection outside x86) is
 # left out; the checks run once per build directory.
+# KESTOVA_HARDENING=OFF builds without any of it, to measure its cost.
+option(KESTOVA_HARDENING "Build with the hardening flags" ON)
+if(NOT KESTOVA_HARDENING)
+  return()
+endif()
 include(CheckCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckCSourceCompiles)
