@@ -68,7 +68,9 @@ public:
         char tmpl[] = "/tmp/kestova-tool-XXXXXX";
         dir_ = mkdtemp(tmpl);
     }
-    ~scratch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    ~scratch() {
+        if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    }
     const std::string &dir() const { return dir_; }
     std::string write(const std::string &name, const std::string &text) const {
         std::string path = dir_ + "/" + name;
@@ -881,8 +883,10 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
     std::string bad = s.write("psched-bad", "000003e8 00000040 000f4241 000000fa\n");
     std::string root = s.dir() + "/proc";
-    std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root + "/net/psched'")
-                    .c_str());
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root +
+                           "/net/psched'")
+                              .c_str()),
+              0);
     // The library cuts a path from the environment to 1022 bytes; the
     // command shows the file that was read.
     std::string long_path = "/nonexistent";
@@ -1050,7 +1054,7 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
     }
 
     // The library reads regular files alone.
-    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());
+    ASSERT_EQ(std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str()), 0);
     child_result dir = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(dir.status, 1);
     EXPECT_NE(dir.out.find("/rt_tables: is not a regular file; the library reads nothing from "
