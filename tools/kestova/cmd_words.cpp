@@ -173,7 +173,7 @@ const route_keyword route_keywords[] = {
 };
 
 const char route_help[] =
-    "usage: kestova route [--json] [--family unspec|inet|inet6|dnet] [--dir DIR] WORD...\n"
+    "usage: kestova route [--json] [--family F] [--dir DIR] WORD...\n"
     "\n"
     "Reads the words of a route the way a routing tool does and shows what the\n"
     "library made of each.  A word that abbreviates a keyword (tested with\n"
@@ -184,7 +184,8 @@ const char route_help[] =
     "  scope    route scope      (rtnl_rtscope_a2n)\n"
     "  realm    realm            (rtnl_rtrealm_a2n)\n"
     "Any other word is the prefix (get_prefix_1, family unspec unless --family\n"
-    "says otherwise).  Values show their number and the name it prints back as;\n"
+    "says otherwise: unspec, inet or ipv4 or 4, inet6 or ipv6 or 6, dnet).\n"
+    "Values show their number and the name it prints back as;\n"
     "the prefix shows its family, bytes, length and flag, and the facts of the\n"
     "prefix (network, netmask, broadcast, hosts, number of addresses).  With\n"
     "--dir, the names come from the name database files in DIR, loaded by the\n"
@@ -271,13 +272,14 @@ int route_command(int argc, char **argv) {
 std::string parse_help() {
     std::string t =
         "usage: kestova parse [--json] [--base N] [--family F] [--len N] [--dir DIR]\n"
-        "                     KIND WORD...|-\n"
+        "                     [--line-buffered] KIND WORD...|-\n"
         "\n"
         "Reads each WORD with the library's reader of KIND and shows what it made of\n"
         "it, with a note wherever that may differ from what the word seems to say\n"
         "(a saturated or wrapped number, an octal part, ignored text, ...).  A refused\n"
         "word gives one error line with the reason; the others are still read.  A \"-\"\n"
-        "reads the words from standard input, one per line (after \"--\" it is a word).\n"
+        "reads the words from standard input, one per line (after \"--\" it is a word),\n"
+        "each shown as it is read, its errors and notes with its line number.\n"
         "\n"
         "kinds:\n";
     for (const auto &k : word_kinds()) {
@@ -292,12 +294,15 @@ std::string parse_help() {
     t += "\n"
          "  --base N    number base handed to the reader: 0 (the default: 0x hex,\n"
          "              leading 0 octal, else decimal) or 2..36\n"
-         "  --family F  unspec (the default), inet, inet6 or dnet\n"
+         "  --family F  unspec (the default), inet (ipv4, 4), inet6 (ipv6, 6) or\n"
+         "              dnet (decnet)\n"
          "  --len N     bytes of output buffer (hex: the number of components;\n"
          "              lladdr: 32)\n"
          "  --dir DIR   the name tables answer from the files in DIR\n"
+         "  --line-buffered  flush each line (always so on a terminal)\n"
          "\n"
-         "Exit status: 0 every word read, 1 some word refused, 2 usage error.\n";
+         "Exit status: 0 every word read, 1 some word refused, 2 usage error or\n"
+         "trouble reading the input or writing the output.\n";
     return t;
 }
 
@@ -358,13 +363,13 @@ int name_command(int argc, char **argv) {
         return status_usage;
     if (a.help) {
         std::string t =
-            "usage: kestova name [--json] [--dir DIR] KIND NUMBER...|-\n"
+            "usage: kestova name [--json] [--dir DIR] [--line-buffered] KIND NUMBER...|-\n"
             "\n"
             "Converts each NUMBER (decimal, 0x hex or 0 octal) to its name with the\n"
             "library's number-to-name conversion of KIND, and tells whether the name\n"
             "comes from a table or is the number written out.  A \"-\" reads the numbers\n"
-            "from standard input, one per line.  With --dir, the tables answer from\n"
-            "the name database files in DIR.\n"
+            "from standard input, one per line, each shown as it is read.  With --dir,\n"
+            "the tables answer from the name database files in DIR.\n"
             "\n"
             "kinds:\n";
         for (const auto &k : number_kinds()) {
@@ -372,7 +377,8 @@ int name_command(int argc, char **argv) {
             std::snprintf(line, sizeof line, "  %-9s %s\n", k.name, k.what);
             t += line;
         }
-        t += "\nExit status: 0 every number converted, 1 some word is no number, 2 usage error.\n";
+        t += "\nExit status: 0 every number converted, 1 some word is no number, 2 usage error\n"
+             "or trouble reading the input or writing the output.\n";
         return print_help("name", t);
     }
     if (a.words.empty())
@@ -420,7 +426,8 @@ const char match_help[] =
     "              beginning with \"#\" skipped); PREFIX is then not given\n"
     "  -v, --invert-match    print the lines that match no prefix instead\n"
     "  -c, --count           print only the number of lines that would be printed\n"
-    "  --family F  read prefixes and addresses in family F\n"
+    "  --family F  read prefixes and addresses in family F: unspec (the default),\n"
+    "              inet (ipv4, 4), inet6 (ipv6, 6) or dnet (decnet)\n"
     "  --line-buffered       flush each line (always so on a terminal)\n"
     "\n"
     "Exit status: 0 some line printed (or counted), 1 none, 2 usage error, a\n"
