@@ -7,8 +7,13 @@
 # the static library, which must give the build tree's output.  A cross build also gives
 # its toolchain file and the command that runs its programs (the emulator
 # with its arguments).
+# Without pkg-config its links are left out and, the rest checked, the
+# test skips (exit status 77), or fails under CI=true.
 # usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE [TOOLCHAIN EMULATOR...]
 set -eu
+. "$(dirname "$0")/../support/missing_tool.sh"
+have_pkg_config=true
+command -v pkg-config > /dev/null 2>&1 || have_pkg_config=false
 build=$1 src=$2 cc=$3 cmake=$4
 shift 4
 toolchain=${1-}
@@ -33,6 +38,7 @@ run() { "$@" > "$tmp/out" && echo "status 0" >> "$tmp/out" || echo "status $?" >
 run "$@" "$build/examples/typical_request" > "$expected"
 
 # pkg-config, C only.
+if $have_pkg_config; then
 PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
 [ "$(pkg-config --modversion kestova)" = 0.1.0 ] || { echo "pkg-config version"; exit 1; }
@@ -48,6 +54,7 @@ if [ -z "$toolchain" ]; then
   LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
     { echo "client did not resolve the installed library"; exit 1; }
 fi
+fi
 
 # Static, with the C compiler alone: the archive named, and pkg-config's
 # flags for a static link.  The programs need no libkestova and run
@@ -58,6 +65,7 @@ needs_no_libkestova() {
     echo "$1 needs a libkestova"; exit 1
   fi
 }
+if $have_pkg_config; then
 # shellcheck disable=SC2046
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-a" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs-only-L kestova) -l:libkestova.a
@@ -71,6 +79,7 @@ cmp "$expected" "$tmp/out-a"
 needs_no_libkestova "$tmp/client-pc-static"
 run "$@" "$tmp/client-pc-static" > "$tmp/out-pc-static"
 cmp "$expected" "$tmp/out-pc-static"
+fi
 
 # CMake package, kestova::kestova and kestova::kestova_static.
 consumer() {
@@ -92,4 +101,8 @@ consumer "$tmp/consumer-static" -DKESTOVA_CONSUMER_STATIC=ON
 needs_no_libkestova "$tmp/consumer-static/typical_request"
 run "$@" "$tmp/consumer-static/typical_request" > "$tmp/out-cmake-static"
 cmp "$expected" "$tmp/out-cmake-static"
+if ! $have_pkg_config; then
+  echo "install and find_package checks passed, shared and static; no pkg-config links"
+  skip_or_fail install_and_link_from_c_and_cmake pkg-config pkgconf
+fi
 echo "install, pkg-config and find_package checks passed, shared and static"

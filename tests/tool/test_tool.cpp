@@ -3,6 +3,7 @@
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"
+#include "ci.h"
 #include "emulation.h"
 #include "scenario.h"
 
@@ -34,8 +35,11 @@ struct env_setting {
 };
 
 // Sets the environment (the variables that the library reads are unset
-// unless env sets them) and replaces the process by kestova with args.
-[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env) {
+// unless env sets them) and replaces the process by kestova with args:
+// the built command, or the test build's (whose library reads the files
+// of the scenarios, KESTOVA_TEST_CONFDIR).
+[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env,
+                               const char *tool = KESTOVA_TOOL) {
     for (const char *v : {"HZ", "PROC_NET_PSCHED", "PROC_ROOT"}) unsetenv(v);
     for (const auto &e : env) {
         if (e.value)
@@ -43,11 +47,16 @@ struct env_setting {
         else
             unsetenv(e.name);
     }
-    std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
+    std::vector<char *> argv{const_cast<char *>(tool)};
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    kestova_test::exec_target(KESTOVA_TOOL, argv.data());
+    kestova_test::exec_target(tool, argv.data());
     _exit(127);
+}
+
+// In a scenario: the test build's command, reading the scenario's files.
+[[noreturn]] void exec_scenario_kestova(std::vector<std::string> args) {
+    exec_kestova(std::move(args), {}, KESTOVA_TEST_TOOL);
 }
 
 // Runs kestova in a child and returns what it wrote and its status.
@@ -75,10 +84,16 @@ private:
     std::string dir_;
 };
 
-#ifdef KESTOVA_JQ
 // jq accepts the text as one JSON document and the filter holds; $dir in
-// the filter is dir.
+// the filter is dir.  Without jq the test skips (fails under CI=true) and
+// its other checks still count.
 bool json_holds(const std::string &text, const std::string &filter, const std::string &dir = {}) {
+    if (std::string(KESTOVA_JQ).empty()) {
+        kestova_test::skip_or_fail(
+            "jq is missing (Debian: jq; scripts/install-deps installs it): the --json "
+            "documents are not checked");
+        return true;
+    }
     scratch s;
     std::string doc = s.write("doc.json", text);
     std::string prog = s.write("filter.jq", filter);
@@ -86,7 +101,6 @@ bool json_holds(const std::string &text, const std::string &filter, const std::s
                       "' '" + doc + "' >/dev/null";
     return std::system(cmd.c_str()) == 0;
 }
-#endif
 
 // --- usage ------------------------------------------------------------------
 
@@ -143,7 +157,6 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         EXPECT_EQ(c.out, "");
         EXPECT_EQ(c.err.rfind(r.message, 0), 0u) << c.err;
         EXPECT_NE(c.err.find("Try \"kestova"), std::string::npos) << c.err;
-#ifdef KESTOVA_JQ
         // With --json, one document says the same on standard output.
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), r.args.begin(), r.args.end());
@@ -155,7 +168,6 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
                                       "(.error.text | startswith($dir))",
                                text))
             << j.out;
-#endif
     }
 }
 
@@ -175,7 +187,6 @@ TEST(ToolUsage, HelpEverywhere) {
     child_result v = kestova({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("kestova 0.", 0), 0u) << v.out;
-#ifdef KESTOVA_JQ
     child_result jv = kestova({"--version", "--json"});
     EXPECT_EQ(jv.status, 0);
     EXPECT_TRUE(json_holds(jv.out, ".ok and .command == \"version\" and "
@@ -190,7 +201,6 @@ TEST(ToolUsage, HelpEverywhere) {
                                command))
             << h.out;
     }
-#endif
 }
 
 // --- parse: integers ----------------------------------------------------------
@@ -258,7 +268,6 @@ TEST(ToolParse, QuotesOddBytes) {
                      "\"\\t\\\"\\\\\\x01\"\n");
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolParse, Json) {
     child_result c = kestova({"--json", "parse", "u8", "255", "x\xff"});
     EXPECT_EQ(c.status, 1);
@@ -277,7 +286,6 @@ TEST(ToolParse, Json) {
               std::string::npos)
         << d.out;
 }
-#endif
 
 // --- notes and reasons: what the library's reading says about a word ----------
 
@@ -384,7 +392,6 @@ TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
         const std::string &where = c.refused ? t.err : t.out;
         EXPECT_NE(where.find(c.refused ? "refused: " : "note: "), std::string::npos) << where;
         EXPECT_NE(where.find(c.text), std::string::npos) << where;
-#ifdef KESTOVA_JQ
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         child_result j = kestova(args, env);
@@ -394,7 +401,6 @@ TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
                        : ".ok and (.notes | map(.code) | index(\"" + std::string(c.code) +
                              "\")) != null");
         EXPECT_TRUE(json_holds(j.out, filter)) << j.out;
-#endif
     }
 }
 
@@ -507,7 +513,6 @@ TEST(ToolParse, PrefixFacts) {
                 facts += line.substr(line.find_first_not_of(' ')) + "\n";
         EXPECT_EQ(facts, r.facts) << c.out;
     }
-#ifdef KESTOVA_JQ
     child_result j = kestova({"parse", "--json", "prefix", "10.0.0.1/31", "2001:db8::/64"});
     EXPECT_TRUE(json_holds(j.out, R"(.words[0].prefix == {"network": "10.0.0.0", "length": 31,
         "netmask": "255.255.255.254", "broadcast": null, "first_host": "10.0.0.0",
@@ -515,7 +520,6 @@ TEST(ToolParse, PrefixFacts) {
         and .words[1].prefix.addresses_string == "18446744073709551616"
         and (.words[1].prefix | has("addresses") | not))"))
         << j.out;
-#endif
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
@@ -598,33 +602,34 @@ TEST(ToolParse, NamesAndNumbers) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
-#ifdef KESTOVA_JQ
     // Every name kind gives the same fields.
     const std::pair<const char *, const char *> named_words[] = {
         {"rttable", "main"}, {"rtprot", "kernel"}, {"scope", "link"}, {"realm", "unknown"},
         {"dsfield", "0x10"}, {"llproto", "ipv4"},  {"ipproto", "tcp"}};
     for (const auto &[kind, word] : named_words) {
         SCOPED_TRACE(kind);
+        if (kind == std::string("ipproto") && !kestova_test::have_protocol_database()) continue;
         child_result j = kestova({"parse", "--json", kind, word, "7"});
         EXPECT_TRUE(json_holds(j.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
             "number", "ok", "word"]))"))
             << j.out;
     }
-#endif
-    if (access(KESTOVA_CONFDIR, F_OK) == 0) return;  // the reason names the files present
-    child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err,
+    // The reason names the file, and that it is not there: the test build's
+    // command with no files at its directory.
+    KESTOVA_SCENARIO(bad, {}, [] { exec_scenario_kestova({"parse", "rtprot", "Kernel", "256"}); });
+    EXPECT_EQ(bad.child.status, 1);
+    EXPECT_EQ(bad.child.err,
               "kestova: rtprot: \"Kernel\" refused: \"Kernel\" is neither a name of the table "
-              "nor a number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
-              "/rt_protos\" (not present)\n"
+              "nor a number 0..255; the names are the built-in ones and those of \""
+              KESTOVA_TEST_CONFDIR "/rt_protos\" (not present)\n"
               "kestova: rtprot: \"256\" refused: \"256\" is neither a name of the table nor a "
-              "number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
-              "/rt_protos\" (not present)\n");
+              "number 0..255; the names are the built-in ones and those of \""
+              KESTOVA_TEST_CONFDIR "/rt_protos\" (not present)\n");
 }
 
 // --- standard input -------------------------------------------------------------
@@ -663,7 +668,6 @@ TEST(ToolInput, LinesNameTheirNumber) {
                      "four numbers 0..255 joined by \".\")\n"
                      "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
                      "four numbers 0..255 joined by \".\")\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"--json", "parse", "u8", "9", "-"}, {}, input);
     EXPECT_TRUE(json_holds(j.out, R"(.ok == false and (.words | map(.line)) == [null, 1, 2, 3]
         and .words[2].error.code == "no_number" and .words[3].notes[0].code == "octal")"))
@@ -672,7 +676,6 @@ TEST(ToolInput, LinesNameTheirNumber) {
     EXPECT_TRUE(json_holds(jm.out, R"((.words | map(.line)) == [1, 2]
         and .words[1].error.code == "not_ipv4" and .matched == 1 and .ok)"))
         << jm.out;
-#endif
 }
 
 // --- input and output failures --------------------------------------------------
@@ -732,7 +735,6 @@ TEST(ToolIo, ReadErrorsEndWithStatusTwo) {
         child_result c = kestova_plumbed(r.args, r.plumb);
         EXPECT_EQ(c.status, 2);
         EXPECT_EQ(c.err, r.err);
-#ifdef KESTOVA_JQ
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), r.args.begin(), r.args.end());
         child_result j = kestova_plumbed(args, r.plumb);
@@ -740,7 +742,6 @@ TEST(ToolIo, ReadErrorsEndWithStatusTwo) {
         EXPECT_TRUE(json_holds(j.out, R"(.ok == false
             and .error.code == "read_error" and (.error.text | startswith("cannot read")))"))
             << j.out;
-#endif
     }
     // What came before the failure is still shown.
     child_result before = kestova_plumbed({"parse", "u8", "1", "-"}, directory_as_stdin);
@@ -877,7 +878,6 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
     EXPECT_EQ(kestova({"match", "10.0.0.0/33", "10.0.0.1"}).err,
               "kestova: match: \"10.0.0.0/33\" refused: length 33 is above the family's "
               "maximum 32\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"match", "--json", "10.0.0.0/8", "10.0.0.1", "::1", "x"});
     EXPECT_EQ(j.status, 0);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "match" and .ok and .matched == 1 and .count == 1
@@ -893,7 +893,6 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
     child_result jp = kestova({"match", "--json", "10.0.0.0/33"});
     EXPECT_EQ(jp.status, 2);
     EXPECT_TRUE(json_holds(jp.out, R"(.ok == false and .error.code == "length_above")")) << jp.out;
-#endif
 }
 
 TEST(ToolMatch, PrefixesFromAFile) {
@@ -955,6 +954,7 @@ TEST(ToolName, NumbersToNames) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, r.status) << c.err;
         EXPECT_EQ(c.out, r.out);
@@ -963,7 +963,6 @@ TEST(ToolName, NumbersToNames) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: no number at \"zero\" (digits of base "
                        "0: decimal, 0x hex, leading 0 octal expected)\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"name", "--json", "scope", "253", "7"});
     EXPECT_EQ(j.status, 0);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "name" and .kind == "scope" and .ok
@@ -981,9 +980,10 @@ TEST(ToolName, NumbersToNames) {
             "number", "ok", "word"]))"))
             << k.out;
     }
-    child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
-    EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
-#endif
+    if (kestova_test::have_protocol_database()) {
+        child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
+        EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
+    }
 }
 
 // --- route --------------------------------------------------------------------
@@ -1060,7 +1060,6 @@ TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
               "kestova: keyword: \"table\" refused: the keyword \"table\" needs a value\n");
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolRoute, Json) {
     child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra", "t", "main"});
     EXPECT_EQ(c.status, 0);
@@ -1077,7 +1076,6 @@ TEST(ToolRoute, Json) {
         and .words[3].abbreviated == true)"))
         << c.out;
 }
-#endif
 
 // --- batch --------------------------------------------------------------------
 
@@ -1111,16 +1109,13 @@ TEST(ToolBatch, UnreadableInput) {
     EXPECT_EQ(c.out, "");
     EXPECT_EQ(c.err, "kestova: batch: cannot open \"/nonexistent/cmds\": No such file or "
                      "directory\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"batch", "--json", "/nonexistent/cmds"});
     EXPECT_EQ(j.status, 2);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "batch" and .ok == false
         and .error.code == "cannot_open" and (.error.text | endswith("No such file or directory")))"))
         << j.out;
-#endif
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolBatch, Json) {
     child_result c = kestova({"batch", "--json"}, {}, batch_text);
     EXPECT_EQ(c.status, 0);
@@ -1131,7 +1126,6 @@ TEST(ToolBatch, Json) {
                           "words": ["lane", "open", "10.0.0.0/8", "table", "10000"]})"))
         << c.out;
 }
-#endif
 
 // --- hz -----------------------------------------------------------------------
 
@@ -1190,7 +1184,6 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
                                  0),
               0u)
         << negative.out;
-#ifdef KESTOVA_JQ
     child_result jn = kestova({"hz", "--json"}, {{"HZ", "-5"}});
     EXPECT_TRUE(json_holds(jn.out, R"(.ok == false and .hz == -5
         and .notes == [{"code": "rate_not_positive",
@@ -1200,7 +1193,6 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     EXPECT_TRUE(json_holds(j.out, ".command == \"hz\" and .hz == 250 and .source == \"psched\" "
                                   "and .path == \"" + good + "\" and (.user_hz | type) == \"number\""))
         << j.out;
-#endif
 }
 
 // --- check --------------------------------------------------------------------
@@ -1256,7 +1248,6 @@ TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
                   "reads as 10\n" +
               d + "/rt_tables: 5 lines, 4 entries, 3 findings\n"
               "check: 10 findings: something would be lost\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"--json", "check", "--dir", d});
     EXPECT_EQ(j.status, 1);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "check" and .ok == false and .findings == 10
@@ -1270,7 +1261,6 @@ TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
                 "library_message": ("Database " + $dir + "/rt_protos is corrupted at justaword\n\n")})",
                            d))
         << j.out;
-#endif
 }
 
 TEST(ToolCheck, CleanAbsentAndUnreadable) {
@@ -1304,14 +1294,12 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
         EXPECT_EQ(none.status, 2);
         EXPECT_EQ(none.out, "");
         EXPECT_EQ(none.err, w.message);
-#ifdef KESTOVA_JQ
         child_result j = kestova({"check", "--json", "--dir", w.dir});
         EXPECT_EQ(j.status, 2);
         EXPECT_TRUE(json_holds(j.out, ".command == \"check\" and .ok == false and "
                                       ".error.code == $dir",
                                w.code))
             << j.out;
-#endif
     }
 
     // The library reads regular files alone.
@@ -1381,7 +1369,6 @@ TEST(ToolDirectory, AnswersFromADraft) {
                             "         255  \"local\"\n"),
               std::string::npos)
         << list.out;
-#ifdef KESTOVA_JQ
     child_result j = kestova({"check", "--json", "--list", "--dir", d});
     EXPECT_TRUE(json_holds(j.out, R"((.files | map(.file)) == ["rt_dsfield", "rt_realms",
         "rt_scopes", "rt_protos", "rt_tables"]
@@ -1390,14 +1377,13 @@ TEST(ToolDirectory, AnswersFromADraft) {
                                 {"number": 255, "name": "local"}]
         and .files[0].names == [{"number": 0, "name": "0"}])"))
         << j.out;
-#endif
 }
 
 // check knows the built-in names of each table: they are the names the
 // library gives the numbers 0..255 when no file is there.
+// The library's names come from the test build's command with no files
+// at its directory, so the machine's files cannot add to them.
 TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
-    if (access(KESTOVA_CONFDIR, F_OK) == 0)
-        GTEST_SKIP() << KESTOVA_CONFDIR << " exists here; the built-in names are not alone";
     const std::pair<const char *, const char *> tables[] = {
         {"dsfield", "rt_dsfield"}, {"realm", "rt_realms"}, {"scope", "rt_scopes"},
         {"rtprot", "rt_protos"},   {"rttable", "rt_tables"},
@@ -1411,7 +1397,8 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
             every_number += std::to_string(n) + " t" + std::to_string(n) + "\n";
         }
         std::map<int, std::string> library, tool;
-        std::istringstream names(kestova(args).out);
+        KESTOVA_SCENARIO(built_in, {}, [&args] { exec_scenario_kestova(args); });
+        std::istringstream names(built_in.child.out);
         const std::regex named(R"re("(\d+)" +\d+ \(0x[0-9a-f]+\), prints as "(.*)")re");
         std::smatch m;
         for (std::string line; std::getline(names, line);)
@@ -1430,8 +1417,8 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
 
 // --- the library's own directory ----------------------------------------------
 
-// With the files at the directory the library reads (in a private mount
-// namespace), check reads that directory by default, and what the library
+// With the files at the directory the library reads (the test build's),
+// check reads that directory by default, and what the library
 // says while loading reaches the user unchanged.
 // The library, reading the files that check reports on, does what check
 // says: the lower of two numbers wins a name, replaced and ignored names
@@ -1441,22 +1428,22 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
     const kestova_test::file_set files = {{"rt_protos", lossy_protos},
                                           {"rt_tables", lossy_tables}};
     KESTOVA_SCENARIO(protos, files, [] {
-        exec_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"}, {});
+        exec_scenario_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"});
     });
     EXPECT_EQ(protos.child.status, 1);
     EXPECT_EQ(protos.child.out, "\"mine\"      20 (0x14), prints as \"mine\"\n"
                                 "\"mykernel\"  2 (0x2), prints as \"mykernel\"\n");
     const std::string no_name = " is neither a name of the table nor a number 0..255; the names "
-                                "are the built-in ones and those of \"" KESTOVA_CONFDIR
+                                "are the built-in ones and those of \"" KESTOVA_TEST_CONFDIR
                                 "/rt_protos\"\n";
     EXPECT_EQ(protos.child.err,
-              "Database " KESTOVA_CONFDIR "/rt_protos is corrupted at justaword\n\n"
+              "Database " KESTOVA_TEST_CONFDIR "/rt_protos is corrupted at justaword\n\n"
               "kestova: rtprot: \"kernel\" refused: \"kernel\"" + no_name +
               "kestova: rtprot: \"big\" refused: \"big\"" + no_name +
               "kestova: rtprot: \"never\" refused: \"never\"" + no_name);
 
     KESTOVA_SCENARIO(tables, files, [] {
-        exec_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"}, {});
+        exec_scenario_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"});
     });
     EXPECT_EQ(tables.child.status, 1);
     EXPECT_EQ(tables.child.out, "\"bar\"     10 (0xa), prints as \"bar\"\n"
@@ -1464,14 +1451,14 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
                                 "\"mymain\"  254 (0xfe), prints as \"mymain\"\n");
     EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: \"neg\" is neither a name of "
                                 "the table nor a number 0..4294967295; the names are the built-in "
-                                "ones and those of \"" KESTOVA_CONFDIR "/rt_tables\"\n");
+                                "ones and those of \"" KESTOVA_TEST_CONFDIR "/rt_tables\"\n");
 }
 
 TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
     const kestova_test::file_set files = {{"rt_protos", "11 myzebra\njustaword\n"}};
-    const std::string protos = std::string(KESTOVA_CONFDIR) + "/rt_protos";
+    const std::string protos = std::string(KESTOVA_TEST_CONFDIR) + "/rt_protos";
     KESTOVA_SCENARIO(route, files, [] {
-        exec_kestova({"route", "10.0.0.0/8", "proto", "myzebra"}, {});
+        exec_scenario_kestova({"route", "10.0.0.0/8", "proto", "myzebra"});
     });
     EXPECT_EQ(route.child.status, 0) << route.child.err;
     EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11 (0xb), prints as \"myzebra\"\n"),
@@ -1479,7 +1466,7 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
         << route.child.out;
     EXPECT_EQ(route.child.err, "Database " + protos + " is corrupted at justaword\n\n");
 
-    KESTOVA_SCENARIO(check, files, [] { exec_kestova({"check"}, {}); });
+    KESTOVA_SCENARIO(check, files, [] { exec_scenario_kestova({"check"}); });
     EXPECT_EQ(check.child.status, 1);
     EXPECT_NE(check.child.out.find(protos + ":1: 11 prints as \"myzebra\" instead of the "
                                             "built-in name \"zebra\" once the file is read; "
@@ -1490,17 +1477,15 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
               std::string::npos)
         << check.child.out;
 
-#ifdef KESTOVA_JQ
     KESTOVA_SCENARIO(json, files, [] {
-        exec_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"}, {});
+        exec_scenario_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"});
     });
     EXPECT_EQ(json.child.status, 1);
     EXPECT_TRUE(json_holds(json.child.out, R"(.words[0].number == 11
         and .words[0].diagnostic == "Database " + $dir + "/rt_protos is corrupted at justaword\n\n"
         and .words[1].ok == false and (.words[1] | has("diagnostic") | not))",
-                           KESTOVA_CONFDIR))
+                           KESTOVA_TEST_CONFDIR))
         << json.child.out;
-#endif
 }
 
 }  // namespace
