@@ -5,6 +5,7 @@
 #include "internal/scan.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -99,25 +100,6 @@ char *put_ipv6(char *p, const uint8_t *a) noexcept {
     return p;
 }
 
-// Four dotted decimal parts from s to the NUL, each 0 to 255, none with a
-// leading zero.
-bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
-    for (int part = 0; part < 4; ++part) {
-        unsigned d = unsigned(*s) - '0';
-        if (d >= 10) return false;
-        unsigned v = d;
-        ++s;
-        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
-            if (v == 0) return false;  // a leading zero
-            v = v * 10 + d;
-        }
-        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
-        out[part] = uint8_t(v);
-        if (part < 3 && *s++ != '.') return false;
-    }
-    return *s == '\0';
-}
-
 // 128 bits as two halves, for the groups of an address as they are read.
 struct bits128 {
     uint64_t hi, lo;
@@ -138,33 +120,52 @@ constexpr bits128 low_bits(unsigned k) noexcept {
     return {0, (uint64_t(1) << k) - 1};
 }
 
+// v at p, most significant byte first.
 void put_be64(uint8_t *p, uint64_t v) noexcept {
-    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = uint8_t(v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    memcpy(p, &v, 8);
 }
 
 }  // namespace
+
+bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
+    for (int part = 0; part < 4; ++part) {
+        unsigned d = unsigned(*s) - '0';
+        if (d >= 10) return false;
+        unsigned v = d;
+        ++s;
+        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
+            if (v == 0) return false;  // a leading zero
+            v = v * 10 + d;
+        }
+        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
+        out[part] = uint8_t(v);
+        if (part < 3 && *s++ != '.') return false;
+    }
+    return *s == '\0';
+}
 
 int parse_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
     // The groups go into a 128-bit register as they are read, each new one
     // at the bottom: kept in registers, they need no memory until the end.
     bits128 acc{0, 0};
-    auto push = [&acc](unsigned group) { acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | group}; };
-    int n = 0;        // groups read
-    int gap = -1;     // where "::" stands, in groups
+    int n = 0;     // groups read
+    int gap = -1;  // where "::" stands, in groups
     if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
     const unsigned char *group = s;  // where the current group began
     unsigned value = 0;
-    int digits = 0;
     for (;;) {
-        const unsigned c = *s++;
-        const unsigned d = digit_value[c];
-        if (d < 16) {
-            if (digits == 4) return 0;
+        const unsigned c = *s;
+        if (const unsigned d = digit_value[c]; d < 16) {
             value = value << 4 | d;
-            ++digits;
+            ++s;
             continue;
         }
+        // The group ends here: its length is told by where it began.
+        const long digits = s - group;
+        if (digits > 4) return 0;
+        ++s;
         if (c == ':') {
             group = s;
             if (digits == 0) {
@@ -172,30 +173,31 @@ int parse_ipv6(const char *text, void *out) noexcept {
                 gap = n;
                 continue;
             }
-            if (*s == '\0' || n == 8) return 0;  // no trailing ":", at most 8 groups
-            push(value);
+            if (n == 8) return 0;
+            acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
             ++n;
             value = 0;
-            digits = 0;
             continue;
         }
         if (c == '.') {
-            // The group read so far begins a dotted IPv4 address.
+            // The group read so far begins a dotted IPv4 address, which
+            // stands for the last two groups: six before it, or a gap.
             uint8_t v4[4];
-            if (n > 6 || !parse_dotted4(group, v4)) return 0;
-            push(unsigned(v4[0]) << 8 | v4[1]);
-            push(unsigned(v4[2]) << 8 | v4[3]);
+            if ((gap >= 0 ? n > 6 : n != 6) || !parse_dotted4(group, v4)) return 0;
+            value = unsigned(v4[0]) << 24 | unsigned(v4[1]) << 16 | unsigned(v4[2]) << 8 | v4[3];
+            acc = {acc.hi << 32 | acc.lo >> 32, acc.lo << 32 | value};
             n += 2;
-            digits = 0;
             break;
         }
-        if (c == '\0') break;
-        return 0;
-    }
-    if (digits > 0) {
-        if (n == 8) return 0;
-        push(value);
-        ++n;
+        if (c != '\0') return 0;
+        if (digits > 0) {
+            if (n == 8) return 0;
+            acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
+            ++n;
+        } else if (gap != n) {
+            return 0;  // a ":" ends the text, and is not the end of "::"
+        }
+        break;
     }
     if (gap >= 0 ? n == 8 : n != 8) return 0;  // "::" must stand for at least one group
     if (gap >= 0) {

@@ -5,6 +5,7 @@
 // overhead and formatted-output machinery.
 #pragma once
 
+#include <cstdint>
 #include <sys/socket.h>
 
 namespace kestova {
@@ -26,5 +27,11 @@ namespace kestova {
 // decimal parts 0 to 255 without leading zeros; nothing else (no blank,
 // no sign, no prefix length) may stand in it.
 [[gnu::visibility("hidden")]] int parse_ipv6(const char *text, void *out) noexcept;
+
+// inet_pton(AF_INET, ...) for the text from s to its NUL: four dotted
+// decimal parts, each 0 to 255, none with a leading zero.  Returns whether
+// the text is such an address, with its bytes in out; out may be written
+// when it is not.
+[[gnu::visibility("hidden")]] bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept;
 
 }  // namespace kestova
