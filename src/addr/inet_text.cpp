@@ -153,22 +153,29 @@ int parse_ipv6(const char *text, void *out) noexcept {
     int n = 0;     // groups read
     int gap = -1;  // where "::" stands, in groups
     if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
-    const unsigned char *group = s;  // where the current group began
-    unsigned value = 0;
     for (;;) {
-        const unsigned c = *s;
-        if (const unsigned d = digit_value[c]; d < 16) {
-            value = value << 4 | d;
-            ++s;
-            continue;
+        // One group: up to four digits, each byte read only after a digit,
+        // then the byte that ends it.
+        const unsigned char *const group = s;
+        unsigned value = 0;
+        unsigned c = *s;
+        if (unsigned d = digit_value[c]; d < 16) {
+            value = d;
+            if (d = digit_value[c = *++s]; d < 16) {
+                value = value << 4 | d;
+                if (d = digit_value[c = *++s]; d < 16) {
+                    value = value << 4 | d;
+                    if (d = digit_value[c = *++s]; d < 16) {
+                        value = value << 4 | d;
+                        if (digit_value[c = *++s] < 16) return 0;  // a fifth digit
+                    }
+                }
+            }
         }
-        // The group ends here: its length is told by where it began.
-        const long digits = s - group;
-        if (digits > 4) return 0;
+        const bool empty = s == group;
         ++s;
         if (c == ':') {
-            group = s;
-            if (digits == 0) {
+            if (empty) {
                 if (gap >= 0) return 0;
                 gap = n;
                 continue;
@@ -176,7 +183,6 @@ int parse_ipv6(const char *text, void *out) noexcept {
             if (n == 8) return 0;
             acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
             ++n;
-            value = 0;
             continue;
         }
         if (c == '.') {
@@ -190,7 +196,7 @@ int parse_ipv6(const char *text, void *out) noexcept {
             break;
         }
         if (c != '\0') return 0;
-        if (digits > 0) {
+        if (!empty) {
             if (n == 8) return 0;
             acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
             ++n;

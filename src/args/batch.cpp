@@ -141,14 +141,11 @@ inline uint64_t separator_bits(const char *line, size_t at, size_t len) noexcept
     return bits;
 }
 
-// The group of 64 bytes at p holds the word that is one too many (starts
-// holds more starts than there are slots left): the words before it are
-// stored and cut, and it is cut, as the C library's splitting cuts a word
-// before it is counted; then the process ends.
-[[noreturn, gnu::noinline, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends,
-                                                    char *words[], int n, int max_words) noexcept {
-    for (int left = max_words > n ? max_words - 1 - n : 0; left > 0; --left, starts &= starts - 1)
-        words[n++] = p + std::countr_zero(starts);
+// The word that starts at the lowest bit of starts in the group of 64
+// bytes at p is one too many: the words before it in the group are cut
+// (their starts are behind it), and it is cut, as the C library's
+// splitting cuts a word before it is counted; then the process ends.
+[[noreturn, gnu::noinline, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends) noexcept {
     const int at = std::countr_zero(starts);
     for (ends &= (uint64_t(1) << at) - 1; ends != 0; ends &= ends - 1) p[std::countr_zero(ends)] = '\0';
     char *end = p + at;
@@ -183,9 +180,10 @@ int makeargs(char *line, char *words[], int max_words) noexcept {
         uint64_t starts = ~sep & before;
         uint64_t ends = sep & ~before;
         carry = sep >> 63;
-        if (starts != 0 && n + std::popcount(starts) >= max_words)
-            too_many(line + at, starts, ends, words, n, max_words);
-        for (; starts != 0; starts &= starts - 1) words[n++] = line + at + std::countr_zero(starts);
+        for (; starts != 0; starts &= starts - 1) {
+            if (n + 1 >= max_words) too_many(line + at, starts, ends);
+            words[n++] = line + at + std::countr_zero(starts);
+        }
         for (; ends != 0; ends &= ends - 1) line[at + unsigned(std::countr_zero(ends))] = '\0';
     }
     if (max_words >= 1) words[n] = nullptr;
