@@ -128,23 +128,6 @@ void put_be64(uint8_t *p, uint64_t v) noexcept {
 
 }  // namespace
 
-bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
-    for (int part = 0; part < 4; ++part) {
-        unsigned d = unsigned(*s) - '0';
-        if (d >= 10) return false;
-        unsigned v = d;
-        ++s;
-        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
-            if (v == 0) return false;  // a leading zero
-            v = v * 10 + d;
-        }
-        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
-        out[part] = uint8_t(v);
-        if (part < 3 && *s++ != '.') return false;
-    }
-    return *s == '\0';
-}
-
 int parse_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
     // The groups go into a 128-bit register as they are read, each new one

@@ -32,6 +32,22 @@ namespace kestova {
 // decimal parts, each 0 to 255, none with a leading zero.  Returns whether
 // the text is such an address, with its bytes in out; out may be written
 // when it is not.
-[[gnu::visibility("hidden")]] bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept;
+inline bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
+    for (int part = 0; part < 4; ++part) {
+        unsigned d = unsigned(*s) - '0';
+        if (d >= 10) return false;
+        unsigned v = d;
+        ++s;
+        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
+            if (v == 0) return false;  // a leading zero
+            v = v * 10 + d;
+        }
+        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
+        out[part] = uint8_t(v);
+        if (part < 3 && *s++ != '.') return false;
+    }
+    return *s == '\0';
+}
+
 
 }  // namespace kestova
