@@ -53,6 +53,7 @@ TARGETS = {
     "get_u32": CONVERSION,
     "get_u8": CONVERSION,
     "ll_addr_a2n": CONVERSION,
+    "ll_addr_a2n:copy": {"c": 0.8},
     "hexstring_a2n": CONVERSION,
     "ll_proto_a2n:short": {"c": 0.8, "peer": 0.5},
     "ll_proto_a2n:long": {"c": 0.8, "peer": 0.5},
