@@ -105,19 +105,12 @@ struct bits128 {
     uint64_t hi, lo;
 };
 
-// x << k for k in 0..128 ("::" alone shifts its no groups by 128).
+// x << k for k in 0..128 (a leading "::" shifts its no groups by 128).
 constexpr bits128 shift_left(bits128 x, unsigned k) noexcept {
     if (k == 0) return x;
     if (k >= 128) return {0, 0};
     if (k >= 64) return {x.lo << (k - 64), 0};
     return {x.hi << k | x.lo >> (64 - k), x.lo << k};
-}
-
-// The low k bits set, k in 0..128.
-constexpr bits128 low_bits(unsigned k) noexcept {
-    if (k >= 128) return {~uint64_t(0), ~uint64_t(0)};
-    if (k >= 64) return {(uint64_t(1) << (k - 64)) - 1, ~uint64_t(0)};
-    return {0, (uint64_t(1) << k) - 1};
 }
 
 // v at p, most significant byte first.
@@ -132,7 +125,9 @@ int parse_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
     // The groups go into a 128-bit register as they are read, each new one
     // at the bottom: kept in registers, they need no memory until the end.
-    bits128 acc{0, 0};
+    // At the "::" the groups before it are set aside in head, and acc
+    // starts again for the groups after it.
+    bits128 acc{0, 0}, head{0, 0};
     int n = 0;     // groups read
     int gap = -1;  // where "::" stands, in groups
     if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
@@ -161,6 +156,8 @@ int parse_ipv6(const char *text, void *out) noexcept {
             if (empty) {
                 if (gap >= 0) return 0;
                 gap = n;
+                head = acc;
+                acc = {0, 0};
                 continue;
             }
             if (n == 8) return 0;
@@ -190,13 +187,9 @@ int parse_ipv6(const char *text, void *out) noexcept {
     }
     if (gap >= 0 ? n == 8 : n != 8) return 0;  // "::" must stand for at least one group
     if (gap >= 0) {
-        // The groups before the gap go to the top, the ones after it stay
-        // at the bottom, zeros between.
-        const bits128 top = shift_left(acc, 16 * unsigned(8 - n));
-        const bits128 below_head = low_bits(128 - 16 * unsigned(gap));
-        const bits128 tail = low_bits(16 * unsigned(n - gap));
-        acc = {(top.hi & ~below_head.hi) | (acc.hi & tail.hi),
-               (top.lo & ~below_head.lo) | (acc.lo & tail.lo)};
+        // The groups before the gap go to the top, zeros between.
+        const bits128 top = shift_left(head, 16 * unsigned(8 - gap));
+        acc = {top.hi | acc.hi, top.lo | acc.lo};
     }
     put_be64(static_cast<uint8_t *>(out), acc.hi);
     put_be64(static_cast<uint8_t *>(out) + 8, acc.lo);
