@@ -142,8 +142,8 @@ inline uint64_t separator_bits(const char *line, size_t at, size_t len) noexcept
 }
 
 // The word that starts at the lowest bit of starts in the group of 64
-// bytes at p is one too many: the words before it in the group are cut
-// (their starts are behind it), and it is cut, as the C library's
+// bytes at p is one too many: the ends before it in the group are cut, as
+// the words before it were stored, and it is cut, as the C library's
 // splitting cuts a word before it is counted; then the process ends.
 [[noreturn, gnu::noinline, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends) noexcept {
     const int at = std::countr_zero(starts);
