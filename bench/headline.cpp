@@ -138,6 +138,14 @@ void attributes(rng &r, std::string &line) {
     for (int i = 0; i < n; ++i) line += parts[i];
 }
 
+// The start of an IPv6 path: its destination network and its next hop.
+std::string ipv6_path(rng &r) {
+    std::string dst = ipv6_text(r);
+    const size_t cut = dst.rfind(':');
+    return "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) + " hop " +
+           ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
+}
+
 // The second mix: route lines only, a fifth of them IPv6 (destination and
 // next hop), with the attributes of a path, some comment lines and some
 // trailing comments; no blank or continued lines.
@@ -151,10 +159,7 @@ FILE *routes_file(unsigned lines) {
         if (kind < 4) {
             line = "# routes of the data centre";
         } else if (kind < 24) {
-            std::string dst = ipv6_text(r);
-            const size_t cut = dst.rfind(':');
-            line = "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) +
-                   " hop " + ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
+            line = ipv6_path(r);
             attributes(r, line);
         } else {
             snprintf(buf, sizeof buf, "steer put %u.%u.%u.0/%u hop 10.%u.%u.%u port lan%u",
@@ -188,10 +193,7 @@ FILE *lines_file(unsigned lines) {
             line = "lane tune lan" + std::to_string(pick(r, 8)) + " span " +
                    std::to_string(1280 + pick(r, 8000)) + " steady # at once";
         } else if (kind < 20) {
-            std::string dst = ipv6_text(r);
-            const size_t cut = dst.rfind(':');
-            line = "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) +
-                   " hop " + ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
+            line = ipv6_path(r);
             attributes(r, line);
         } else if (kind < 23 && n + 1 < lines) {
             // A continued line: the attributes on the next physical line.
