@@ -75,7 +75,9 @@ public:
         char tmpl[] = "/tmp/kestova-tool-XXXXXX";
         dir_ = mkdtemp(tmpl);
     }
-    ~scratch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    ~scratch() {
+        if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    }
     const std::string &dir() const { return dir_; }
     std::string write(const std::string &name, const std::string &text) const {
         std::string path = dir_ + "/" + name;
@@ -1199,8 +1201,10 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
     std::string bad = s.write("psched-bad", "000003e8 00000040 000f4241 000000fa\n");
     std::string root = s.dir() + "/proc";
-    std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root + "/net/psched'")
-                    .c_str());
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root +
+                           "/net/psched'")
+                              .c_str()),
+              0);
     // The library cuts a path from the environment to 1022 bytes; the
     // command shows the file that was read.
     std::string long_path = "/nonexistent";
@@ -1368,7 +1372,7 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
     }
 
     // The library reads regular files alone.
-    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());
+    ASSERT_EQ(std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str()), 0);
     child_result dir = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(dir.status, 1);
     EXPECT_NE(dir.out.find("/rt_tables: is not a regular file; the library reads nothing from "
@@ -1402,10 +1406,10 @@ TEST(ToolDirectory, AnswersFromADraft) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("those of \"" + d + "/rt_tables\"\n"), std::string::npos)
         << unknown.err;
-    // Without --dir, the library's own directory answers.
-    if (access(KESTOVA_CONFDIR, F_OK) != 0) {
-        EXPECT_EQ(kestova({"parse", "rttable", "isp1"}).status, 1);
-    }
+    // Without --dir, the library's own directory answers (the test build's,
+    // with no files).
+    KESTOVA_SCENARIO(own, {}, [] { exec_scenario_kestova({"parse", "rttable", "isp1"}); });
+    EXPECT_EQ(own.child.status, 1);
     for (const char *command : {"parse", "name", "route"}) {
         SCOPED_TRACE(command);
         child_result bad = kestova({command, "--dir", d + "/none", "rttable", "1"});
