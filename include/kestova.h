@@ -494,7 +494,9 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 /* ------------------------------------------------------------------------
  * IP protocol names (the system's protocol database through
  * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
- * the caches hold official names of at most 15 bytes)
+ * the caches hold official names of at most 15 bytes).  The lookups'
+ * buffer grows while the C library asks for more, up to 64 MiB: a
+ * database line longer than that makes the lookup that meets it fail.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
