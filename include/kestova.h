@@ -200,9 +200,11 @@ extern KESTOVA_API int cmdlineno;
  * *size 0, returns -1.
  * Attributes: MT-Unsafe race:cmdlineno */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
-/* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
- * strtok sequence of the caller) into at most max_words - 1 words followed
- * by NULL; returns their count.  A line with more words prints "Too many
+/* makeargs: splits line in place on " \t\r\n" as strtok does (a NUL at
+ * the first separator after each word) into at most max_words - 1 words
+ * followed by NULL; returns their count.  Ends any strtok sequence of the
+ * caller: the tokenizer is left where strtok's own splitting of the line
+ * leaves it, at the line's end.  A line with more words prints "Too many
  * arguments to command\n" and calls exit(1).  With max_words below 1 no
  * slot is written (and any word ends the process).
  * Attributes: MT-Unsafe race:strtok */
@@ -303,14 +305,14 @@ KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NO
  * stderr for a bad word, or, for family AF_PACKET before the word is read,
  * after "Error: \"TEXT\" may be inet address, but it is not allowed in
  * this context.\n".  The failure path calls exit(3).
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
 /* get_prefix: as get_prefix_1 and returns 0; ends the process with
  * exit(1) after "Error: an inet prefix is expected rather than
  * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
  * it is not allowed in this context.\n" (TEXT with its '/' in place).  The
  * failure path calls exit(3).
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
 /* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
  * it with AF_INET, returned as the 32-bit value whose four bytes in memory
@@ -318,7 +320,7 @@ KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEX
  * the process with exit(1) after "Error: an IP address is expected rather
  * than \"TEXT\"\n" on stderr when unusable.  The failure path calls
  * exit(3).
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------

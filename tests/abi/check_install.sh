@@ -30,6 +30,28 @@ libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1
 [ "$(readlink "$libdir/libkestova.so")" = libkestova.so.0 ] || { echo "bad development link"; exit 1; }
 [ -f "$prefix/include/kestova.h" ] || { echo "header not installed"; exit 1; }
 
+# Paths written when installing: the prefix given to cmake --install,
+# not the one the build was configured with, and the files they name are
+# there.
+grep -qx "prefix=$prefix" "$libdir/pkgconfig/kestova.pc" ||
+  { echo "kestova.pc does not say prefix=$prefix:"; cat "$libdir/pkgconfig/kestova.pc"; exit 1; }
+if grep -rl "@KESTOVA_INSTALL_PREFIX@" "$prefix"; then echo "the files above keep a placeholder"; exit 1; fi
+# installed_path PAGE WHAT: the installed path that PAGE (kestova.1 or
+# kestova.3) names in its line ".I \%PATH" or ".IR \%PATH ." ending in WHAT
+# is under the prefix and exists.
+installed_path() {
+  page=$(find "$prefix" -name "$1" -type f)
+  path=$(sed -n 's/^\.IR* \\%\([^ ]*\).*/\1/p' "$page" | sed 's/\\-/-/g' | grep -e "$2\$" | head -n 1)
+  case $path in
+    "$prefix"/*) [ -e "$path" ] || { echo "$1 names $path, which is not installed"; exit 1; } ;;
+    *) echo "$1 names ${path:-no path} for $2, not a path under $prefix"; exit 1 ;;
+  esac
+}
+installed_path kestova.3 /examples
+if [ -f "$build/tools/kestova/kestova" ]; then
+  installed_path kestova.1 /bash-completion/completions/kestova
+fi
+
 expected="$tmp/expected"
 # The client's output and exit status, from the build tree, are what the
 # installed copies must give too.  Programs run through the emulator, the

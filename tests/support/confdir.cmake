@@ -49,7 +49,18 @@ kestova_copy_compilation(kestova_testconf_objects kestova_objects KESTOVA_CONFDI
 target_compile_definitions(kestova_testconf_objects PRIVATE
   KESTOVA_CONFDIR="${KESTOVA_TEST_CONFDIR}")
 
-add_library(kestova_testconf SHARED $<TARGET_OBJECTS:kestova_testconf_objects>)
+# The shipped libraries' objects, kestova_objects replaced by the test
+# build's (other object libraries, which do not name the directory, as
+# they are).
+function(kestova_testconf_objects_of library out)
+  get_target_property(sources ${library} SOURCES)
+  string(REPLACE "$<TARGET_OBJECTS:kestova_objects>" "$<TARGET_OBJECTS:kestova_testconf_objects>"
+         sources "${sources}")
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+kestova_testconf_objects_of(kestova shared_objects)
+add_library(kestova_testconf SHARED ${shared_objects})
 target_include_directories(kestova_testconf PUBLIC ${PROJECT_SOURCE_DIR}/include)
 set_target_properties(kestova_testconf PROPERTIES LINKER_LANGUAGE C)
 set_property(TARGET kestova_testconf APPEND PROPERTY LINK_OPTIONS
@@ -57,7 +68,8 @@ set_property(TARGET kestova_testconf APPEND PROPERTY LINK_OPTIONS
 set_property(TARGET kestova_testconf APPEND PROPERTY LINK_DEPENDS
              ${PROJECT_SOURCE_DIR}/src/libkestova.map)
 
-add_library(kestova_testconf_static STATIC $<TARGET_OBJECTS:kestova_testconf_objects>)
+kestova_testconf_objects_of(kestova_static static_objects)
+add_library(kestova_testconf_static STATIC ${static_objects})
 target_include_directories(kestova_testconf_static PUBLIC ${PROJECT_SOURCE_DIR}/include)
 
 if(KESTOVA_BUILD_TOOLS)
