@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace kestova_test::open_hook {
 
@@ -60,6 +61,15 @@ int hooked_open(const char *path, int flags) noexcept {
 }  // namespace
 
 void install() { kestova::open_for_reading = hooked_open; }
+
+std::string write_file(const std::string &content) {
+    char name[] = "/tmp/kestova-hook-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size()))
+        abort();
+    close(fd);
+    return name;
+}
 
 void redirect(const std::string &path, const std::string &target) {
     rule_of(path).target = target;
