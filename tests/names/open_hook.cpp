@@ -76,7 +76,11 @@ void redirect(const std::string &path, const std::string &target) {
 }
 
 void fail(const std::string &path, int error, int count) {
+    // The failures end before the errno changes: an open that takes one
+    // meanwhile still fails with the errno it was set for.
     rule &r = rule_of(path);
+    r.fail_left.store(0);
+    if (count <= 0) return;
     r.error.store(error);
     r.fail_left.store(count);
 }

@@ -21,8 +21,8 @@ std::string write_file(const std::string &content);
 // Opens of `path` open `target` instead.
 void redirect(const std::string &path, const std::string &target);
 // The next `count` opens of `path` fail with `error` (the redirect, if
-// any, applies again afterwards).  Once `path` has a rule, also while
-// threads open it.
+// any, applies again afterwards); a count of 0 ends the failures, also
+// while threads open `path` (once it has a rule).
 void fail(const std::string &path, int error, int count);
 // Opens of `path` so far, failed ones included.
 int opens(const std::string &path);
