@@ -200,9 +200,11 @@ extern KESTOVA_API int cmdlineno;
  * *size 0, returns -1.
  * Attributes: MT-Unsafe race:cmdlineno */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
-/* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
- * strtok sequence of the caller) into at most max_words - 1 words followed
- * by NULL; returns their count.  A line with more words prints "Too many
+/* makeargs: splits line in place on " \t\r\n" as strtok does (a NUL at
+ * the first separator after each word) into at most max_words - 1 words
+ * followed by NULL; returns their count.  Ends any strtok sequence of the
+ * caller: the tokenizer is left where strtok's own splitting of the line
+ * leaves it, at the line's end.  A line with more words prints "Too many
  * arguments to command\n" and calls exit(1).  With max_words below 1 no
  * slot is written (and any word ends the process).
  * Attributes: MT-Unsafe race:strtok */
@@ -494,7 +496,9 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 /* ------------------------------------------------------------------------
  * IP protocol names (the system's protocol database through
  * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
- * the caches hold official names of at most 15 bytes)
+ * the caches hold official names of at most 15 bytes).  The lookups'
+ * buffer grows while the C library asks for more, up to 64 MiB: a
+ * database line longer than that makes the lookup that meets it fail.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
