@@ -33,6 +33,11 @@
  *    when they are regular files (after symbolic links); a FIFO, a device,
  *    a directory or a socket in their place counts as a file that cannot
  *    be opened, and the open never waits for a FIFO's writer.
+ *  - C libraries: glibc and musl give the same results but for the IP
+ *    protocol names (musl's built-in table) and the strtok position after
+ *    makeargs, as said there.  musl has no decimal comma and no locale
+ *    case mapping, so the C-locale rules above hold there by construction.
+ *    No text of the C library's (strerror) reaches the library's output.
  */
 #ifndef KESTOVA_H
 #define KESTOVA_H
@@ -204,7 +209,10 @@ KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_
  * strtok sequence of the caller) into at most max_words - 1 words followed
  * by NULL; returns their count.  A line with more words prints "Too many
  * arguments to command\n" and calls exit(1).  With max_words below 1 no
- * slot is written (and any word ends the process).
+ * slot is written (and any word ends the process).  After the last word
+ * strtok's position is, with glibc, the line's terminating NUL (a later
+ * strtok(NULL, ...) reads on from there, also text written over that
+ * NUL), with musl null (a later strtok(NULL, ...) returns NULL).
  * Attributes: MT-Unsafe race:strtok */
 KESTOVA_API int makeargs(char *line, char *words[], int max_words) KESTOVA_NOEXCEPT;
 
@@ -484,7 +492,17 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
  * IP protocol names (the system's protocol database through
  * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
  * the caches hold official names of at most 15 bytes)
- * Attributes: MT-Safe
+ *
+ * With musl, which has neither: through getprotobyname/getprotobynumber
+ * under a lock of the library's own, the name copied before the lock is
+ * released, so that the text returned lives as long as with glibc.  The
+ * names are then musl's built-in table, not /etc/protocols: 36 protocols
+ * by official name only (no aliases: "TCP" is unknown), with 255 "raw" and
+ * without, among others, 132 "sctp", 136 "udplite" and 262 "mptcp".  The
+ * lock covers the library's own calls only: a program calling
+ * getprotobyname, getprotobynumber or getprotoent itself on another thread
+ * races with them (race:protoent).
+ * Attributes: MT-Safe (with musl: MT-Safe race:protoent)
  * ------------------------------------------------------------------------ */
 
 /* The protocol number, or -1.  Text starting with a digit must be a

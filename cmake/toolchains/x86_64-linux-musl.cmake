@@ -14,19 +14,24 @@
 # musl's is ever replaced by a glibc one.
 #
 # The programs run natively through musl's loader /lib/ld-musl-x86_64.so.1
-# (package musl).  For a musl cross toolchain (OpenWrt's, Alpine's
-# cross compilers), give its C compiler in KESTOVA_MUSL_CC, its clang
-# target in KESTOVA_MUSL_TARGET, its headers in KESTOVA_MUSL_INCLUDE and
-# its kernel headers in KESTOVA_MUSL_KERNEL_INCLUDE.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
+# (package musl).  For a musl cross toolchain (OpenWrt's, Alpine's cross
+# compilers), give its C compiler in KESTOVA_MUSL_CC, clang's target for
+# it in KESTOVA_MUSL_TARGET (its first part is the processor), its headers
+# in KESTOVA_MUSL_INCLUDE and its kernel headers in
+# KESTOVA_MUSL_KERNEL_INCLUDE; its programs then run under
+# CMAKE_CROSSCOMPILING_EMULATOR.
 set(KESTOVA_MUSL_CC musl-gcc CACHE STRING "The C compiler driver of the musl toolchain")
 set(KESTOVA_MUSL_TARGET x86_64-linux-musl CACHE STRING "clang's target for musl")
 set(KESTOVA_MUSL_INCLUDE /usr/include/x86_64-linux-musl CACHE PATH "musl's headers")
 set(KESTOVA_MUSL_KERNEL_INCLUDE /usr/include /usr/include/x86_64-linux-gnu CACHE STRING
     "Directories of the Linux kernel's headers, searched after musl's")
 set(KESTOVA_LIBCXX_INCLUDE /usr/lib/llvm-14/include/c++/v1 CACHE PATH "libc++'s headers")
+# The configure checks' projects read this file again: the same choices.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KESTOVA_MUSL_CC KESTOVA_MUSL_TARGET
+     KESTOVA_MUSL_INCLUDE KESTOVA_MUSL_KERNEL_INCLUDE KESTOVA_LIBCXX_INCLUDE)
+
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${KESTOVA_MUSL_TARGET}")
 
 set(CMAKE_C_COMPILER ${KESTOVA_MUSL_CC})
 find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++ REQUIRED)

@@ -994,13 +994,13 @@ static void section_threads(void) {
 }
 
 /* --- fork while another thread looks protocols up ----------------------- */
-static volatile int stop_lookups;
+static int stop_lookups; /* atomic */
 
 static void *protocol_lookups(void *arg) {
     char buf[32];
     int k = 0;
     (void)arg;
-    while (!stop_lookups) {
+    while (!__atomic_load_n(&stop_lookups, __ATOMIC_RELAXED)) {
         /* Alternating numbers, so that every call asks the database. */
         inet_proto_n2a(k++ % 2 ? 6 : 17, buf, sizeof buf);
         inet_proto_a2n(k % 2 ? "icmp" : "igmp");
@@ -1008,9 +1008,26 @@ static void *protocol_lookups(void *arg) {
     return NULL;
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTOVA_TEST_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(KESTOVA_TEST_TSAN)
+#define KESTOVA_TEST_TSAN 1
+#endif
+enum { SKIPPED = 77 }; /* the exit status of a section that cannot run here */
+
 static void section_fork(void) {
     pthread_t t;
     int round, hung = 0;
+#ifdef KESTOVA_TEST_TSAN
+    /* ThreadSanitizer's own allocator can deadlock in a child forked while
+     * another thread allocates: a hang of the sanitizer, not of the
+     * library. */
+    printf("skipped under ThreadSanitizer\n");
+    exit(SKIPPED);
+#endif
     CHECK(pthread_create(&t, NULL, protocol_lookups, NULL) == 0, "pthread_create");
     for (round = 0; round < 300 && !hung; round++) {
         int status = 0;
@@ -1026,7 +1043,7 @@ static void section_fork(void) {
         CHECK(!hung, "round %d: the child's lookups %s", round,
               WIFSIGNALED(status) ? "hung" : "failed");
     }
-    stop_lookups = 1;
+    __atomic_store_n(&stop_lookups, 1, __ATOMIC_RELAXED);
     pthread_join(t, NULL);
 }
 
