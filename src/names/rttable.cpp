@@ -47,6 +47,8 @@ constexpr bucket_array make_buckets() {
     for (const auto &e : builtin_entries) b[bucket_of(e.id)] = &e;
     return b;
 }
+// What answers while the file is not loaded.
+constexpr bucket_array builtin_buckets = make_buckets();
 
 // The names of the file's entries, packed into blocks.  Each block begins
 // with a link to the one before, so that every block stays reachable from
@@ -147,38 +149,55 @@ struct load_request {
     load_result result;
 };
 
-void load(void *request) noexcept {
+// The table as it is before any load.  What a load made is dropped here,
+// not released: reset_routing_tables releases it first, unless a fork
+// interrupted that load and left it half made.
+void drop_load() noexcept {
+    rt.entries = {builtin_entries, std::size(builtin_entries), nullptr, 0, 0, nullptr};
+    rt.buckets = builtin_buckets;
+    rt.names = {nullptr, nullptr, 0};
+    rt.pool = {nullptr, nullptr, nullptr, nullptr, 0};
+    rt.index = {nullptr, nullptr, 0, 0};
+    rt.indexed = false;
+}
+
+// An open that fails for a passing reason leaves the table unloaded.
+bool load(void *request) noexcept {
     auto &r = *static_cast<load_request *>(request);
     const regular_file file = open_regular_file(r.path);
+    r.result = {file_outcome::unopenable, file.error, 0, 0, 0};
+    if (file.failed_for_now()) return false;
+    drop_load();  // what a load that a fork interrupted left behind
     if (file.fd >= 0 && file.size >= pool_file_size) rt.entries.pool = &rt.pool;
     add_request add{r.listener != nullptr};
     r.result = read_name_database(file, r.path, add_entry, &add, r.listener, r.context);
     rt.indexed = build_table_index(&rt.index, rt.entries);
     trim_pool(&rt.pool);
+    return true;
 }
 
-void need_file() noexcept {
+// Whether the file is loaded, so that the buckets and the index answer;
+// without it the built-in entries do.
+bool need_file() noexcept {
     load_request r{rt_tables_path, nullptr, nullptr, {}};
-    rt.once.run(load, &r);
+    return rt.once.run(load, &r);
 }
 
 }  // namespace
 
 void reset_routing_tables() noexcept {
-    const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
-    if (rt.indexed && from_heap(rt.index.names)) free(rt.index.names);
-    for (void *block = rt.names.last; block != nullptr;) {
-        void *older = *static_cast<void **>(block);
-        if (from_heap(block)) free(block);
-        block = older;
+    if (!rt.once.interrupted()) {
+        const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
+        if (rt.indexed && from_heap(rt.index.names)) free(rt.index.names);
+        for (void *block = rt.names.last; block != nullptr;) {
+            void *older = *static_cast<void **>(block);
+            if (from_heap(block)) free(block);
+            block = older;
+        }
+        release_chunks(&rt.entries);
+        release_pool(&rt.pool);
     }
-    release_chunks(&rt.entries);
-    release_pool(&rt.pool);
-    rt.entries.pool = nullptr;
-    rt.buckets = make_buckets();
-    rt.names = {nullptr, nullptr, 0};
-    rt.index = {nullptr, nullptr, 0, 0};
-    rt.indexed = false;
+    drop_load();
     __atomic_store_n(&rt.cache, nullptr, __ATOMIC_RELEASE);
     rt.once.rearm();
 }
@@ -192,7 +211,7 @@ load_result load_routing_tables(const char *path, line_listener listener, void *
 
 void for_each_routing_table_name(name_visitor visit, void *context) noexcept {
     // Until the load the buckets hold the built-in entries alone.
-    for (const table_name_entry *head : rt.once.has_run() ? rt.buckets : make_buckets())
+    for (const table_name_entry *head : rt.once.has_run() ? rt.buckets : builtin_buckets)
         for (const table_name_entry *e = head; e != nullptr; e = e->next)
             visit(context, e->id, e->name);
 }
@@ -209,11 +228,14 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
         *id = c->id;
         return 0;
     }
-    kestova::names::need_file();
-    const kestova::names::table_name_entry *e =
-        rt.indexed ? index_by_name(rt.index, rt.entries, name)
-                   : walk_by_name(rt.buckets.data(), name);
-    if (e != nullptr) {
+    if (!kestova::names::need_file()) {
+        if (const auto *b = walk_by_name(kestova::names::builtin_buckets.data(), name)) {
+            *id = b->id;
+            return 0;
+        }
+    } else if (const kestova::names::table_name_entry *e =
+                   rt.indexed ? index_by_name(rt.index, rt.entries, name)
+                              : walk_by_name(rt.buckets.data(), name)) {
         __atomic_store_n(&rt.cache, e, __ATOMIC_RELEASE);
         *id = e->id;
         return 0;
@@ -225,9 +247,10 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 }
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
-    kestova::names::need_file();
     const kestova::names::table_name_entry *e =
-        rt.indexed ? index_by_id(rt.index, rt.entries, id) : walk_by_id(rt.buckets.data(), id);
+        !kestova::names::need_file() ? walk_by_id(kestova::names::builtin_buckets.data(), id)
+        : rt.indexed                 ? index_by_id(rt.index, rt.entries, id)
+                                     : walk_by_id(rt.buckets.data(), id);
     return e != nullptr ? e->name : kestova::names::put_decimal(buf, len, id);
 }
 
