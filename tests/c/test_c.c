@@ -1009,23 +1009,23 @@ static void *protocol_lookups(void *arg) {
 }
 
 #if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTOVA_TEST_TSAN 1
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KESTOVA_TEST_SANITIZER 1
 #endif
 #endif
-#if defined(__SANITIZE_THREAD__) && !defined(KESTOVA_TEST_TSAN)
-#define KESTOVA_TEST_TSAN 1
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KESTOVA_TEST_SANITIZER 1
 #endif
 enum { SKIPPED = 77 }; /* the exit status of a section that cannot run here */
 
 static void section_fork(void) {
     pthread_t t;
     int round, hung = 0;
-#ifdef KESTOVA_TEST_TSAN
-    /* ThreadSanitizer's own allocator can deadlock in a child forked while
+#ifdef KESTOVA_TEST_SANITIZER
+    /* The sanitizers' own allocator can deadlock in a child forked while
      * another thread allocates: a hang of the sanitizer, not of the
      * library. */
-    printf("skipped under ThreadSanitizer\n");
+    printf("skipped under a sanitizer (its allocator may hang in the child)\n");
     exit(SKIPPED);
 #endif
     CHECK(pthread_create(&t, NULL, protocol_lookups, NULL) == 0, "pthread_create");
