@@ -34,8 +34,8 @@
  *    a directory or a socket in their place counts as a file that cannot
  *    be opened, and the open never waits for a FIFO's writer.
  *  - C libraries: glibc and musl give the same results but for the IP
- *    protocol names (musl's built-in table) and the strtok position after
- *    makeargs, as said there.  musl has no decimal comma and no locale
+ *    protocol names (musl's built-in table), the strtok position after
+ *    makeargs and print_timestamp's years past 9999, as said there.  musl has no decimal comma and no locale
  *    case mapping, so the C-locale rules above hold there by construction.
  *    No text of the C library's (strerror) reaches the library's output.
  */
@@ -268,7 +268,9 @@ KESTOVA_API int get_jiffies(unsigned int *out, const char *text, int base, int *
 /* print_timestamp: "Timestamp: <asctime text> <usec> usec\n" for the
  * current local time, the newline of asctime's static buffer removed in
  * that buffer.  An unreadable clock gives the epoch and 0 usec; a time the
- * C library cannot format gives an empty date.  Returns 0.
+ * C library cannot format gives an empty date, and so does, elsewhere than
+ * on glibc (musl), a year after 9999 or before -999 (ISO C leaves asctime
+ * undefined there; musl ends the process).  Returns 0.
  * Attributes: MT-Unsafe race:tmbuf race:asctime env locale */
 KESTOVA_API int print_timestamp(FILE *stream) KESTOVA_NOEXCEPT;
 

@@ -11,7 +11,7 @@
  * Where the C library's results differ, the case says which one it
  * expects: with glibc (__GLIBC__) or with musl (KESTOVA_TEST_MUSL).
  */
-#define _POSIX_C_SOURCE 200809L
+#define _XOPEN_SOURCE 700 /* POSIX 2008 with gettimeofday */
 
 #include <kestova.h>
 
@@ -22,12 +22,16 @@
 #include <locale.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +79,7 @@ struct child_result {
 
 /* Runs body(arg) in a forked child whose standard error is captured; the
  * child ends with exit(body's failures) when body returns.  A child that
- * has not ended after 20 s is killed. */
+ * has not ended after 20 s (300 s under emulation) is killed. */
 static struct child_result run_child(void (*body)(const void *), const void *arg) {
     struct child_result r;
     int fds[2], status = 0;
@@ -94,7 +98,7 @@ static struct child_result run_child(void (*body)(const void *), const void *arg
         close(fds[0]);
         dup2(fds[1], 2);
         close(fds[1]);
-        alarm(20);
+        alarm(KESTOVA_TEST_EMULATED ? 300 : 20);
         body(arg);
         fflush(stdout);
         exit(failures > 100 ? 100 : failures);
@@ -328,6 +332,46 @@ static void section_batch(void) {
 }
 
 /* --- clock rates and time values ---------------------------------------- */
+/* The clock of print_timestamp: this program's gettimeofday takes the
+ * library's call (the C library's own is interposed), and gives a set
+ * time once fake_clock.set. */
+static struct {
+    int set;
+    time_t sec;
+    long usec;
+} fake_clock;
+
+int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
+    struct timespec now;
+    (void)tz;
+    if (fake_clock.set) {
+        tv->tv_sec = fake_clock.sec;
+        tv->tv_usec = fake_clock.usec;
+        return 0;
+    }
+    clock_gettime(CLOCK_REALTIME, &now);
+    tv->tv_sec = now.tv_sec;
+    tv->tv_usec = now.tv_nsec / 1000;
+    return 0;
+}
+
+/* What print_timestamp writes at the clock's time. */
+static void timestamp_at(long long sec, long usec, char *out, size_t size) {
+    FILE *f = tmpfile();
+    size_t n = 0;
+    fake_clock.sec = (time_t)sec;
+    fake_clock.usec = usec;
+    fake_clock.set = 1;
+    out[0] = '\0';
+    if (f == NULL) return;
+    CHECK(print_timestamp(f) == 0, "print_timestamp returned another value");
+    rewind(f);
+    n = fread(out, 1, size - 1, f);
+    out[n] = '\0';
+    fclose(f);
+    fake_clock.set = 0;
+}
+
 static void section_time(void) {
     static const struct {
         const char *text;
@@ -346,8 +390,25 @@ static void section_time(void) {
         const char *hz;
         int rate;
     } rates[] = {{"250", 250}, {"0", 100}, {"-5", -5}, {"12abc", 12}};
+    static const struct {
+        long long sec;
+        long usec;
+        const char *line;
+    } stamps[] = { /* in UTC */
+        {0, 0, "Timestamp: Thu Jan  1 00:00:00 1970 0 usec\n"},
+        {1700000000, 123456, "Timestamp: Tue Nov 14 22:13:20 2023 123456 usec\n"},
+        {-86400, 999999, "Timestamp: Wed Dec 31 00:00:00 1969 999999 usec\n"},
+        /* The year 10000: glibc prints it; ISO C leaves asctime undefined
+         * there and musl would end the process, so the date is empty. */
+#if KESTOVA_TEST_MUSL
+        {253402300800ll, 1, "Timestamp:  1 usec\n"},
+#else
+        {253402300800ll, 1, "Timestamp: Sat Jan  1 00:00:00 10000 1 usec\n"},
+#endif
+        /* A year past the int of struct tm: no date. */
+        {67768036191676800ll, 0, "Timestamp:  0 usec\n"},
+    };
     size_t i;
-    FILE *f;
 
     __velmarch_hz_internal = 100;
     for (i = 0; i < COUNT(rows); i++) {
@@ -375,19 +436,11 @@ static void section_time(void) {
     CHECK(__get_user_hz() == (int)sysconf(_SC_CLK_TCK), "__get_user_hz %d", __get_user_hz());
 
     setenv("TZ", "UTC", 1);
-    f = tmpfile();
-    if (f != NULL) {
-        char line[128] = "";
-        size_t len;
-        CHECK(print_timestamp(f) == 0, "print_timestamp returned another value");
-        rewind(f);
-        CHECK(fgets(line, sizeof line, f) != NULL, "print_timestamp wrote nothing");
-        len = strlen(line);
-        /* "Timestamp: Sun Jan  3 03:00:00 2027 123456 usec\n" */
-        CHECK(strncmp(line, "Timestamp: ", 11) == 0 && len > 40 &&
-                  strcmp(line + len - 6, " usec\n") == 0 && line[11 + 24] == ' ',
-              "print_timestamp: \"%s\"", line);
-        fclose(f);
+    for (i = 0; i < COUNT(stamps); i++) {
+        char line[128];
+        if ((long long)(time_t)stamps[i].sec != stamps[i].sec) continue; /* a 32-bit time_t */
+        timestamp_at(stamps[i].sec, stamps[i].usec, line, sizeof line);
+        CHECK_STR(line, stamps[i].line, "print_timestamp");
     }
 }
 
@@ -593,8 +646,7 @@ static const struct step builtin_steps[] = {
     A2N(TABLE, "-1", 4294967295ll), A2N(TABLE, "nosuch", -1), N2A(TABLE, 4294967295ll, "4294967295"),
 };
 
-/* The configuration directory of a test build, which the tests fill. */
-#ifdef KESTOVA_TEST_CONFDIR
+/* The configuration directory of the test build, which the tests fill. */
 static void put_file(const char *name, const char *content) {
     char path[512];
     FILE *f;
@@ -618,7 +670,21 @@ static void clear_confdir(void) {
         if (errno == EPERM) rmdir(path);
     }
 }
-#endif
+
+/* The scratch directory is shared with the C++ suite's scenarios, which
+ * take turns through a lock on this file; so do the sections that fill or
+ * read the configuration directory. */
+static void lock_scratch(void) {
+    int fd = open(KESTOVA_TEST_SCRATCH "/lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    CHECK(fd >= 0, "cannot open the lock: %s", strerror(errno));
+    if (fd < 0) return;
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            CHECK(0, "cannot lock: %s", strerror(errno));
+            return;
+        }
+    /* Held until the process ends. */
+}
 
 static void builtin_body(const void *arg) {
     (void)arg;
@@ -640,9 +706,7 @@ static void section_names(void) {
     char buf[64];
     size_t i;
 
-#ifdef KESTOVA_TEST_CONFDIR
     clear_confdir();
-#endif
     /* In a child: the tables' first load happens there. */
     r = run_child(builtin_body, NULL);
     check_child(&r, 0, "", "the built-in names");
@@ -771,7 +835,6 @@ static void section_fatal(void) {
 }
 
 /* --- name tables read from files ------------------------------------------ */
-#ifdef KESTOVA_TEST_CONFDIR
 struct file_scenario {
     const char *what;
     const char *files[COUNT(table_names)]; /* content by table; "/dir": a directory */
@@ -862,7 +925,6 @@ static void section_files(void) {
     }
     clear_confdir();
 }
-#endif
 
 /* --- locales -------------------------------------------------------------- */
 /* Every locale-sensitive reader's results for the shared words, as text. */
@@ -926,21 +988,21 @@ static void section_locale(void) {
 }
 
 /* --- first use from many threads ------------------------------------------ */
-enum { THREADS = 16, ROUNDS = 20 };
+/* Under user-mode emulation (qemu) a process starts slowly and forks
+ * more slowly still: fewer rounds, longer waits. */
+#if KESTOVA_TEST_EMULATED
+enum { THREADS = 16, ROUNDS = 4, FORK_ROUNDS = 20, FORK_WAIT = 60 };
+#else
+enum { THREADS = 16, ROUNDS = 20, FORK_ROUNDS = 300, FORK_WAIT = 5 };
+#endif
 static pthread_barrier_t start_line;
 
-#ifdef KESTOVA_TEST_CONFDIR
 static const struct step thread_steps[] = {
     A2N(PROTO, "myproto", 200), N2A(PROTO, 200, "myproto"), A2N(TABLE, "custom", 100),
     N2A(TABLE, 100, "custom"), A2N(DSFIELD, "lowdelay", 0x10), A2N(REALM, "ten", 10),
-    N2A(SCOPE, 7, "seven"), A2N(SCOPE, "link", 253),
+    N2A(SCOPE, 7, "seven"), A2N(SCOPE, "link", 253), A2N(PROTO, "zebra", 11),
+    N2A(TABLE, 253, "default"),
 };
-#else
-static const struct step thread_steps[] = {
-    A2N(PROTO, "zebra", 11), A2N(TABLE, "main", 254), N2A(TABLE, 253, "default"),
-    A2N(SCOPE, "link", 253), N2A(REALM, 0, "unknown"),
-};
-#endif
 
 static void *first_use(void *arg) {
     static const int protos[] = {6, 17, 1, 41};
@@ -976,21 +1038,17 @@ static void threads_body(const void *arg) {
 
 static void section_threads(void) {
     int round;
-#ifdef KESTOVA_TEST_CONFDIR
     clear_confdir();
     put_file("rt_dsfield", "0x10 lowdelay\n");
     put_file("rt_realms", "10 ten\n");
     put_file("rt_scopes", "7 seven\n");
     put_file("rt_protos", "200 myproto\n");
     put_file("rt_tables", "100 custom\n");
-#endif
     for (round = 0; round < ROUNDS; round++) {
         struct child_result r = run_child(threads_body, NULL);
         check_child(&r, 0, "", "threads making their first conversions together");
     }
-#ifdef KESTOVA_TEST_CONFDIR
     clear_confdir();
-#endif
 }
 
 /* --- fork while another thread looks protocols up ----------------------- */
@@ -1029,12 +1087,12 @@ static void section_fork(void) {
     exit(SKIPPED);
 #endif
     CHECK(pthread_create(&t, NULL, protocol_lookups, NULL) == 0, "pthread_create");
-    for (round = 0; round < 300 && !hung; round++) {
+    for (round = 0; round < FORK_ROUNDS && !hung; round++) {
         int status = 0;
         pid_t pid = fork();
         if (pid == 0) {
             char buf[32];
-            alarm(5);
+            alarm(FORK_WAIT);
             _exit(strcmp(inet_proto_n2a(41, buf, sizeof buf), "ipv6") == 0 &&
                           inet_proto_a2n("udp") == 17 ? 0 : 1);
         }
@@ -1051,15 +1109,14 @@ static void section_fork(void) {
 static const struct {
     const char *name;
     void (*run)(void);
+    int confdir; /* fills or reads the configuration directory */
 } sections[] = {
-    {"integers", section_integers}, {"text", section_text},   {"batch", section_batch},
-    {"time", section_time},         {"addresses", section_addresses},
-    {"names", section_names},       {"ipproto", section_ipproto},
-    {"fatal", section_fatal},
-#ifdef KESTOVA_TEST_CONFDIR
-    {"files", section_files},
-#endif
-    {"locale", section_locale},     {"threads", section_threads}, {"fork", section_fork},
+    {"integers", section_integers, 0}, {"text", section_text, 0},
+    {"batch", section_batch, 0},       {"time", section_time, 0},
+    {"addresses", section_addresses, 0}, {"names", section_names, 1},
+    {"ipproto", section_ipproto, 0},   {"fatal", section_fatal, 0},
+    {"files", section_files, 1},       {"locale", section_locale, 1},
+    {"threads", section_threads, 1},   {"fork", section_fork, 0},
 };
 
 int main(int argc, char **argv) {
@@ -1077,6 +1134,7 @@ int main(int argc, char **argv) {
             printf("test_c: no section %s\n", argv[a]);
             return 2;
         }
+        if (sections[i].confdir) lock_scratch();
         sections[i].run();
     }
     if (failures != 0) printf("%d failed checks\n", failures);
