@@ -35,9 +35,10 @@
  *    be opened, and the open never waits for a FIFO's writer.
  *  - C libraries: glibc and musl give the same results but for the IP
  *    protocol names (musl's built-in table), the strtok position after
- *    makeargs and print_timestamp's years past 9999, as said there.  musl has no decimal comma and no locale
- *    case mapping, so the C-locale rules above hold there by construction.
- *    No text of the C library's (strerror) reaches the library's output.
+ *    makeargs and print_timestamp's years past 9999, as said there.  musl
+ *    has no decimal comma and no locale case mapping, so the C-locale
+ *    rules above hold there by construction.  No text of the C library's
+ *    (strerror) reaches the library's output.
  */
 #ifndef KESTOVA_H
 #define KESTOVA_H

@@ -301,7 +301,8 @@ static void section_batch(void) {
         CHECK(cmdlineno == rows[i].lines, "cmdlineno %d after line %d", cmdlineno, (int)i + 1);
     }
     ret = getcmdline(&line, &size, f);
-    CHECK(ret < 0 && cmdlineno == 3 + 1, "getcmdline at end: %ld, cmdlineno %d", (long)ret, cmdlineno);
+    CHECK(ret < 0 && cmdlineno == 4, "getcmdline at the end: %ld, cmdlineno %d (kept)", (long)ret,
+          cmdlineno);
     free(line);
     fclose(f);
 

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: locale_words LOCALE\n");
