@@ -206,14 +206,16 @@ extern KESTOVA_API int cmdlineno;
  * *size 0, returns -1.
  * Attributes: MT-Unsafe race:cmdlineno */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
-/* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
- * strtok sequence of the caller) into at most max_words - 1 words followed
- * by NULL; returns their count.  A line with more words prints "Too many
- * arguments to command\n" and calls exit(1).  With max_words below 1 no
- * slot is written (and any word ends the process).  After the last word
- * strtok's position is, with glibc, the line's terminating NUL (a later
- * strtok(NULL, ...) reads on from there, also text written over that
- * NUL), with musl null (a later strtok(NULL, ...) returns NULL).
+/* makeargs: splits line in place on " \t\r\n" as strtok does (a NUL at
+ * the first separator after each word) into at most max_words - 1 words
+ * followed by NULL; returns their count.  Ends any strtok sequence of the
+ * caller: the tokenizer is left where strtok's own splitting of the line
+ * leaves it, at the line's end: with glibc at the line's terminating NUL
+ * (a later strtok(NULL, ...) returns NULL, or reads text written over
+ * that NUL meanwhile), with musl null (a later strtok(NULL, ...) returns
+ * NULL).  A line with more words prints "Too many arguments to
+ * command\n" and calls exit(1).  With max_words below 1 no slot is
+ * written (and any word ends the process).
  * Attributes: MT-Unsafe race:strtok */
 KESTOVA_API int makeargs(char *line, char *words[], int max_words) KESTOVA_NOEXCEPT;
 
@@ -505,17 +507,19 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 /* ------------------------------------------------------------------------
  * IP protocol names (the system's protocol database through
  * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
- * the caches hold official names of at most 15 bytes)
+ * the caches hold official names of at most 15 bytes).  The lookups'
+ * buffer grows while the C library asks for more, up to 64 MiB: a
+ * database line longer than that makes the lookup that meets it fail.
  *
- * With musl, which has neither: through getprotobyname/getprotobynumber
- * under a lock of the library's own, the name copied before the lock is
- * released, so that the text returned lives as long as with glibc.  The
- * names are then musl's built-in table, not /etc/protocols: 36 protocols
- * by official name only (no aliases: "TCP" is unknown), with 255 "raw" and
- * without, among others, 132 "sctp", 136 "udplite" and 262 "mptcp".  The
- * lock covers the library's own calls only: a program calling
- * getprotobyname, getprotobynumber or getprotoent itself on another thread
- * races with them (race:protoent).
+ * With musl, which has no reentrant lookups: through getprotobyname and
+ * getprotobynumber under a lock of the library's own, the name copied
+ * before the lock is released, so that the text returned lives as long as
+ * with glibc.  The names are then musl's built-in table, not
+ * /etc/protocols: 36 protocols by official name only (no aliases: "TCP"
+ * is unknown), with 255 "raw" and without, among others, 132 "sctp", 136
+ * "udplite" and 262 "mptcp".  The lock covers the library's own calls
+ * only: a program calling getprotobyname, getprotobynumber or getprotoent
+ * itself on another thread races with them (race:protoent).
  * Attributes: MT-Safe (with musl: MT-Safe race:protoent)
  * ------------------------------------------------------------------------ */
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -774,6 +777,68 @@ TEST(ToolIo, WriteErrorsEndWithStatusTwo) {
                                           std::string(8192, '\n').replace(0, 9, "10.0.0.1\n") +
                                               std::string(200000, 'x'));
     EXPECT_EQ(stream.status, 2);
+}
+
+// Starts kestova with args on two pipes; in: its standard input, out: its
+// standard output.
+pid_t start_kestova(const std::vector<std::string> &args, int &in, int &out) {
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to[0], 0);
+        dup2(from[1], 1);
+        for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+        exec_kestova(args, {});
+    }
+    close(to[0]);
+    close(from[1]);
+    in = to[1];
+    out = from[0];
+    return pid;
+}
+
+// What comes on fd within the time, up to a newline.
+std::string line_within(int fd, int milliseconds) {
+    std::string got;
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, milliseconds) == 1 && read(fd, &c, 1) == 1) {
+        got += c;
+        if (c == '\n') break;
+    }
+    return got;
+}
+
+TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
+    // A filter on a stream that has not ended: each result comes at once.
+    struct {
+        std::vector<std::string> args;
+        const char *lines[2];
+        const char *shown[2];
+    } rows[] = {
+        {{"match", "--line-buffered", "10.0.0.0/8"}, {"10.0.0.1\n", "10.0.0.2\n"},
+         {"10.0.0.1\n", "10.0.0.2\n"}},
+        {{"parse", "--line-buffered", "u8", "-"}, {"7\n", "8\n"}, {"7 (0x7)", "8 (0x8)"}},
+        {{"name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"}, {"zebra", "kernel"}},
+        {{"batch", "--line-buffered"}, {"one\n", "two\n"}, {"\"one\"", "\"two\""}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args[0]);
+        int in = -1, out = -1;
+        pid_t pid = start_kestova(r.args, in, out);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 2; ++i) {
+            const size_t n = std::strlen(r.lines[i]);
+            ASSERT_EQ(write(in, r.lines[i], n), ssize_t(n));
+            std::string got = line_within(out, 10000);
+            EXPECT_NE(got.find(r.shown[i]), std::string::npos) << got;
+        }
+        close(in);
+        close(out);
+        int status;
+        waitpid(pid, &status, 0);
+    }
 }
 
 TEST(ToolIo, AClosedPipeEndsQuietly) {
