@@ -441,8 +441,10 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * ones ignored), read at most once per process by the first conversion
  * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
  * a line goes in front of its bucket.  When no memory is left for a line's
- * entry, that line is skipped and reading goes on.  A file that is not a
- * regular file counts as missing.
+ * entry, the reading ends at that line, keeping the entries before it; so
+ * it does at the line that would make the table hold more than 2^31
+ * entries (built-in ones included).  A file that is not a regular file
+ * counts as missing.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 

@@ -28,8 +28,13 @@ inline int32_t scan_s32(const char *text, const char **end, int base) noexcept;
 // strtoull: 64-bit unsigned arithmetic, saturating at 2^64 - 1.
 [[gnu::visibility("hidden")]] uint64_t scan_u64(const char *text, const char **end, int base) noexcept;
 
-// The whole of text (not null, not empty) is one number in base.
+// The whole of text (not null) is one number in base.
 inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
+
+// The same, refused above high: get_u32, get_u16 and get_u8 without a
+// call through the dynamic symbol table.
+inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
+                                   uint32_t *value) noexcept;
 
 namespace detail {
 
@@ -113,6 +118,14 @@ inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept
     const char *end;
     uint32_t v = scan_u32(text, &end, base);
     if (end == text || *end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
+                                   uint32_t *value) noexcept {
+    uint32_t v;
+    if (!read_whole_u32(text, base, &v) || v > high) return false;
     *value = v;
     return true;
 }

@@ -20,16 +20,19 @@ using kestova::open_regular_file;
 using kestova::regular_file;
 
 // What a table did with one entry line: taken (the number is one the table
-// holds), the table's copy of the name (null without memory) and, when
-// the handler was asked to say it, the name the number had before.
+// holds), the table's copy of the name (null without memory), when the
+// handler was asked to say it, the name the number had before; and
+// whether reading ends at this line.
 struct entry_outcome {
     bool taken;
     const char *stored;
     const char *previous;
+    bool stop;
 };
 
 // Called for each entry line of a name database file, in file order, with
-// the line's number and its name (not terminated).
+// the line's number and its name (not terminated).  Reading ends after
+// the line whose outcome says stop (its line counted as read).
 using entry_handler = entry_outcome (*)(void *context, int32_t number, const char *name,
                                         size_t name_len) noexcept;
 

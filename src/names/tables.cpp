@@ -14,6 +14,7 @@
 #include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
+#include "names/nameindex.h"
 #include "names/once.h"
 
 #include <array>
@@ -36,44 +37,32 @@ constexpr names_array make_names(std::span<const builtin_name> builtins) {
     return t;
 }
 
-// Names to numbers without a walk over the 256 slots: each name of the
-// loaded table once, with its lowest number, in an open-addressed index
-// built at the end of the load.  A slot holds the number + 1, 0 when
-// empty; at most 256 names in 512 slots keep the probes short.
+// Names to numbers without a walk over the 256 numbers: the index of the
+// loaded table, built at the end of the load from the walk over the
+// numbers, so that each name finds its lowest number.  At most 256 names
+// in 512 slots keep the probes short.
 constexpr size_t index_slots = 512;
-using name_index = std::array<uint16_t, index_slots>;
+static_assert(index_slots >= index_slots_for(table_size));
+using name_index = std::array<index_slot, index_slots>;
 
-// FNV-1a over the name's bytes.
-uint32_t hash_name(const char *name) noexcept {
-    uint32_t h = 2166136261u;
-    for (auto s = reinterpret_cast<const unsigned char *>(name); *s != '\0'; ++s)
-        h = (h ^ *s) * 16777619u;
-    return h;
+index_layout layout_of(const name_index &index) noexcept {
+    return index_for(const_cast<index_slot *>(index.data()), index_slots, table_size);
 }
 
 void build_index(name_index &index, const names_array &names) noexcept {
     index.fill(0);
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (uint32_t i = 0; i < names.size(); ++i) {
         const char *n = names[i];
         if (n == nullptr) continue;
-        for (size_t slot = hash_name(n) % index_slots;; slot = (slot + 1) % index_slots) {
-            if (index[slot] == 0) {
-                index[slot] = uint16_t(i + 1);
-                break;
-            }
-            if (same_text(names[index[slot] - 1], n)) break;  // a lower number has it
-        }
+        layout_of(index).add_first(name_hash(n, strlen(n)), i,
+                                   [&](uint32_t other) { return same_text(names[other], n); });
     }
 }
 
 // The lowest number whose name is `name`, or -1.
 int find_name(const name_index &index, const names_array &names, const char *name) noexcept {
-    for (size_t slot = hash_name(name) % index_slots; index[slot] != 0;
-         slot = (slot + 1) % index_slots) {
-        const int id = index[slot] - 1;
-        if (same_text(names[size_t(id)], name)) return id;
-    }
-    return -1;
+    return int(layout_of(index).find(name_hash(name, strlen(name)),
+                                     [&](uint32_t i) { return same_text(names[i], name); }));
 }
 
 struct name_table {
@@ -127,7 +116,7 @@ struct table_target {
 entry_outcome set_table_entry(void *context, int32_t number, const char *name,
                               size_t len) noexcept {
     auto *t = static_cast<table_target *>(context);
-    if (number < 0 || number >= t->size) return {false, nullptr, nullptr};
+    if (number < 0 || number >= t->size) return {false, nullptr, nullptr, false};
     const char *previous = t->table[number];
     char *copy = nullptr;
     if (void *block = malloc(sizeof(void *) + len + 1)) {
@@ -138,7 +127,7 @@ entry_outcome set_table_entry(void *context, int32_t number, const char *name,
         copy[len] = '\0';
     }
     t->table[number] = copy;
-    return {true, copy, previous};
+    return {true, copy, previous, false};
 }
 
 struct load_request {

@@ -8,6 +8,7 @@
 // other figures, nor under an emulator, which maps the target's address
 // space ahead.
 #include "names/loader.h"
+#include "names/nameindex.h"
 #include "names/rttable.h"
 
 #include <kestova.h>
@@ -120,9 +121,10 @@ TEST(LoadMemory, FollowsWhatTheFileHolds) {
         name_bytes += name.size() + 1;
     }
     // What the load needs: the entries, their names and the two hash
-    // tables of the index (32-bit slots, at most 60% full).
-    const long need_kib =
-        long((entries * sizeof(table_name_entry) + name_bytes + 2 * 4 * entries * 5 / 3) / 1024);
+    // tables of the index.
+    const long need_kib = long((entries * sizeof(table_name_entry) + name_bytes +
+                                2 * sizeof(index_slot) * index_slots_for(entries)) /
+                               1024);
 
     const std::string comment_path = write_file(comments), dense_path = write_file(dense);
     const growth c = measure_load(comment_path), d = measure_load(dense_path);
