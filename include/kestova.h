@@ -416,9 +416,10 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * terminated; a len of 0 or below leaves buf untouched).  A number with a
  * name is answered without loading, so a built-in name shows until some
  * conversion has loaded the file.  Names are library-owned and stay valid
- * and unchanged for the life of the process; a name the file gives again
- * later does not release the earlier one.  When no memory is left for a
- * name read from the file, that number has no name.
+ * and unchanged for the life of the process; of the lines naming one
+ * number the table keeps the last (the file is read before any of its
+ * names is returned).  When no memory is left for a name read from the
+ * file, that number has no name.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 

@@ -54,10 +54,10 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
 
 // Reads path into table[0..size-1]: each entry line numbered 0..size-1
 // replaces its entry with a heap copy of its name (an absent entry when no
-// memory is left); other numbers are ignored.  Every copy is a block
-// headed by a link to the one made before, *copies the newest.
+// memory is left), also kept in copies[number], where the copy it
+// replaced is released; other numbers are ignored.
 [[gnu::visibility("hidden")]] load_result load_name_table(const char *path, const char **table,
-                                                          int size, void **copies,
+                                                          int size, char **copies,
                                                           line_listener listener,
                                                           void *context) noexcept;
 

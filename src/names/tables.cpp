@@ -75,10 +75,10 @@ struct name_table {
     names_array loaded;
     name_index index;  // of loaded
     const char *const *cache;  // a slot of loaded; atomic
-    // The newest block of the names copied from the file, each headed by
-    // a link to the one before: kept for the life of the process (also
-    // the names a later line replaced) and released only by a reset.
-    void *copies;
+    // By number, the copy of the name the file gave it (null: a built-in
+    // name or none), kept for the life of the process and released only
+    // by a reset.
+    std::array<char *, table_size> copies;
 };
 
 constexpr names_array dsfield_builtin_names = make_names(dsfield_builtins);
@@ -87,14 +87,14 @@ constexpr names_array scope_builtin_names = make_names(scope_builtins);
 constexpr names_array route_protocol_builtin_names = make_names(route_protocol_builtins);
 
 constinit name_table dsfield_names{dsfield_database, KESTOVA_CONFDIR "/rt_dsfield",
-                                   dsfield_builtin_names, true, {}, {}, {}, nullptr, nullptr};
+                                   dsfield_builtin_names, true, {}, {}, {}, nullptr, {}};
 constinit name_table realm_names{realm_database, KESTOVA_CONFDIR "/rt_realms",
-                                 realm_builtin_names, false, {}, {}, {}, nullptr, nullptr};
+                                 realm_builtin_names, false, {}, {}, {}, nullptr, {}};
 constinit name_table scope_names{scope_database, KESTOVA_CONFDIR "/rt_scopes",
-                                 scope_builtin_names, false, {}, {}, {}, nullptr, nullptr};
+                                 scope_builtin_names, false, {}, {}, {}, nullptr, {}};
 constinit name_table route_protocol_names{route_protocol_database, KESTOVA_CONFDIR "/rt_protos",
                                           route_protocol_builtin_names, false, {}, {}, {},
-                                          nullptr, nullptr};
+                                          nullptr, {}};
 
 // By table_kind, the routing tables excepted.
 name_table *const indexed_tables[] = {&dsfield_names, &realm_names, &scope_names,
@@ -108,25 +108,31 @@ static_assert(std::string_view(KESTOVA_CONFDIR "/rt_protos").ends_with(route_pro
 struct table_target {
     const char **table;
     int size;
-    void **copies;
+    char **copies;
+    // The copy a line replaced last: released at the next line (the
+    // listener may still read it as the previous name) or at the end.
+    char *replaced;
 };
 
-// Without memory the entry becomes absent; the name it had is kept alive
-// all the same, since callers may still hold it.
+// Of the names the file gives one number only the last is kept: the
+// table is read only once the load has run, so no caller ever saw the
+// earlier ones.  The table's memory stays bounded by its 256 names, and a
+// long file under memory pressure reuses the blocks it released rather
+// than failing an allocation per line.  Without memory the entry becomes
+// absent.
 entry_outcome set_table_entry(void *context, int32_t number, const char *name,
                               size_t len) noexcept {
     auto *t = static_cast<table_target *>(context);
     if (number < 0 || number >= t->size) return {false, nullptr, nullptr, false};
+    free(t->replaced);
+    t->replaced = t->copies[number];
     const char *previous = t->table[number];
-    char *copy = nullptr;
-    if (void *block = malloc(sizeof(void *) + len + 1)) {
-        *static_cast<void **>(block) = *t->copies;
-        *t->copies = block;
-        copy = static_cast<char *>(block) + sizeof(void *);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (copy != nullptr) {
         memcpy(copy, name, len);
         copy[len] = '\0';
     }
-    t->table[number] = copy;
+    t->table[number] = t->copies[number] = copy;
     return {true, copy, previous, false};
 }
 
@@ -144,7 +150,7 @@ void load_step(void *request) noexcept {
     name_table &t = r.table;
     t.loaded = t.builtins;
     for (const auto &b : t.db.load_names) t.loaded[b.id] = b.name;
-    r.result = load_name_table(r.path, t.loaded.data(), table_size, &t.copies, r.listener,
+    r.result = load_name_table(r.path, t.loaded.data(), table_size, t.copies.data(), r.listener,
                                r.context);
     build_index(t.index, t.loaded);
 }
@@ -187,21 +193,21 @@ const char *number_to_name(name_table &t, int id, char *buf, int len) noexcept {
 
 }  // namespace
 
-load_result load_name_table(const char *path, const char **table, int size, void **copies,
+load_result load_name_table(const char *path, const char **table, int size, char **copies,
                             line_listener listener, void *context) noexcept {
-    table_target t{table, size, copies};
-    return read_name_database(open_regular_file(path), path, set_table_entry, &t, listener,
-                              context);
+    table_target t{table, size, copies, nullptr};
+    const load_result r = read_name_database(open_regular_file(path), path, set_table_entry, &t,
+                                             listener, context);
+    free(t.replaced);
+    return r;
 }
 
 void reset_indexed_table(table_kind kind) noexcept {
     name_table &t = *indexed_tables[size_t(kind)];
-    for (void *block = t.copies; block != nullptr;) {
-        void *older = *static_cast<void **>(block);
-        free(block);
-        block = older;
+    for (char *&copy : t.copies) {
+        free(copy);
+        copy = nullptr;
     }
-    t.copies = nullptr;
     __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);
     t.once.rearm();
 }
