@@ -6,6 +6,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/bytes.h"
 #include "internal/diag.h"
 #include "internal/scan.h"
 
@@ -85,8 +86,7 @@ uint8_t *bytes_of(net_prefix *dst) noexcept { return reinterpret_cast<uint8_t *>
 // The first four bytes of data as a number, the first byte most
 // significant.
 uint32_t first_word(const net_prefix &p) noexcept {
-    const auto *b = reinterpret_cast<const uint8_t *>(p.data);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return big_endian_word(reinterpret_cast<const uint8_t *>(p.data));
 }
 
 void set_inet(net_prefix *dst) noexcept {

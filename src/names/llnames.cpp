@@ -3,7 +3,7 @@
 // The fixed link-layer tables: hardware types and protocol numbers.
 #include <kestova.h>
 
-#include "internal/digits.h"
+#include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
 #include "names/nameindex.h"
