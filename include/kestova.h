@@ -299,22 +299,22 @@ KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NO
  * after "Error: an inet address is expected rather than \"TEXT\".\n" on
  * stderr for a bad word, or, for family AF_PACKET before the word is read,
  * after "Error: \"TEXT\" may be inet address, but it is not allowed in
- * this context.\n".  The failure path calls exit(3).
+ * this context.\n".  That exit is the C library's, with its exit handlers.
  * Attributes: MT-Safe */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
 /* get_prefix: as get_prefix_1 and returns 0; ends the process with
  * exit(1) after "Error: an inet prefix is expected rather than
  * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
- * it is not allowed in this context.\n" (TEXT with its '/' in place).  The
- * failure path calls exit(3).
+ * it is not allowed in this context.\n" (TEXT with its '/' in place).  That
+ * exit is the C library's, with its exit handlers.
  * Attributes: MT-Safe */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
 /* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
  * it with AF_INET, returned as the 32-bit value whose four bytes in memory
  * are the address bytes in order (network byte order, as s_addr).  Ends
  * the process with exit(1) after "Error: an IP address is expected rather
- * than \"TEXT\"\n" on stderr when unusable.  The failure path calls
- * exit(3).
+ * than \"TEXT\"\n" on stderr when unusable.  That exit is the C library's,
+ * with its exit handlers.
  * Attributes: MT-Safe */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 

@@ -42,7 +42,7 @@ namespace {
     const char *p = text;
     for (int part = 0;; ++part) {
         const uint32_t before = d != nullptr ? d->notes : 0;
-        const uint32_t v = scan_u32_d(p, end, 0, d);
+        const uint32_t v = scan_u32(p, end, 0, d);
         if (d != nullptr) {
             if (d->part < 0 && ((d->notes & ~before) & (note_octal | note_hex))) d->part = part;
             d->count = part + 1;
@@ -190,7 +190,7 @@ void set_inet(net_prefix *dst) noexcept {
     if (length == nullptr) return 0;
     uint32_t n;
     diag number, mask_read;  // what the length met as a number and as a netmask
-    if (*length == '\0' || !read_whole_u32_d(length, 0, &n, d != nullptr ? &number : nullptr)) {
+    if (*length == '\0' || !read_whole_u32(length, 0, &n, d != nullptr ? &number : nullptr)) {
         net_prefix mask;
         if (address_of(&mask, length, AF_INET, d != nullptr ? &mask_read : nullptr) != 0 ||
             mask.family != AF_INET)

@@ -144,23 +144,23 @@ inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
 // The readers' form: with a null d (the exported path, where d is a
 // constant) the plain conversion, inline; otherwise the noted one, which
 // gives the same value and end.
-[[gnu::always_inline]] inline uint32_t scan_u32_d(const char *text, const char **end, int base,
-                                                  diag *d) noexcept {
+[[gnu::always_inline]] inline uint32_t scan_u32(const char *text, const char **end, int base,
+                                                diag *d) noexcept {
     return d != nullptr ? scan_u32_noted(text, end, base, d) : scan_u32(text, end, base);
 }
-[[gnu::always_inline]] inline int32_t scan_s32_d(const char *text, const char **end, int base,
-                                                 diag *d) noexcept {
+[[gnu::always_inline]] inline int32_t scan_s32(const char *text, const char **end, int base,
+                                               diag *d) noexcept {
     return d != nullptr ? scan_s32_noted(text, end, base, d) : scan_s32(text, end, base);
 }
-[[gnu::always_inline]] inline uint64_t scan_u64_d(const char *text, const char **end, int base,
-                                                  diag *d) noexcept {
+[[gnu::always_inline]] inline uint64_t scan_u64(const char *text, const char **end, int base,
+                                                diag *d) noexcept {
     return d != nullptr ? scan_u64_noted(text, end, base, d) : scan_u64(text, end, base);
 }
 
 // read_whole_u32 with the conversion noted; the refusal text_after when
 // something follows the number.
-[[gnu::always_inline]] inline bool read_whole_u32_d(const char *text, int base, uint32_t *value,
-                                                    diag *d) noexcept {
+[[gnu::always_inline]] inline bool read_whole_u32(const char *text, int base, uint32_t *value,
+                                                  diag *d) noexcept {
     if (d == nullptr) return read_whole_u32(text, base, value);
     const char *end;
     uint32_t v = scan_u32_noted(text, &end, base, d);

@@ -140,9 +140,9 @@ const char *inet_proto_n2a(int proto, char *buf, int len) noexcept {
         },
         [&](const protoent &e) {
             remember(&n2a_cache, proto, e.p_name);
-            kestova::names::put_format(buf, len, "%s", e.p_name);
+            kestova::put_format(buf, len, "%s", e.p_name);
         });
-    return found ? buf : kestova::names::put_format(buf, len, "ipproto-%d", proto);
+    return found ? buf : kestova::put_format(buf, len, "ipproto-%d", proto);
 }
 
 }  // extern "C"

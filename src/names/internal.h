@@ -16,9 +16,6 @@
 
 namespace kestova::names {
 
-using kestova::open_regular_file;
-using kestova::regular_file;
-
 // What a table did with one entry line: taken (the number is one the table
 // holds), the table's copy of the name (null without memory), when the
 // handler was asked to say it, the name the number had before; and
@@ -75,9 +72,5 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
                                                               void *context) noexcept;
 [[gnu::visibility("hidden")]] void for_each_routing_table_name(name_visitor visit,
                                                                void *context) noexcept;
-
-// The buffer writers, shared with the rest of the library.
-using kestova::put_decimal;
-using kestova::put_format;
 
 }  // namespace kestova::names

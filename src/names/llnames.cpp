@@ -175,7 +175,7 @@ template <size_t N>
 const char *number_to_name(const ll_name (&rows)[N], int id, char *buf, int len) noexcept {
     for (const auto &r : rows)
         if (r.id == id) return r.name;
-    return kestova::names::put_format(buf, len, "[%d]", id);
+    return kestova::put_format(buf, len, "[%d]", id);
 }
 
 }  // namespace

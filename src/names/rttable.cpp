@@ -326,7 +326,7 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
     kestova::names::need_file();
     const kestova::names::table_name_entry *e = kestova::names::find_by_id(id);
-    return e != nullptr ? e->name : kestova::names::put_decimal(buf, len, id);
+    return e != nullptr ? e->name : kestova::put_decimal(buf, len, id);
 }
 
 }  // extern "C"

@@ -57,7 +57,12 @@ class scratch {
 public:
     scratch() {
         char tmpl[] = "/tmp/kestova-tool-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        const char *made = mkdtemp(tmpl);
+        if (made == nullptr) {
+            perror("mkdtemp");
+            abort();
+        }
+        dir_ = made;
     }
     ~scratch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     const std::string &dir() const { return dir_; }
