@@ -221,14 +221,17 @@ extern KESTOVA_API int __velmarch_user_hz_internal;
 /* __get_hz: the kernel clock rate from "HZ" (strtol in base 10 with a
  * 32-bit long, negative values passed on, 0 giving 100), else from the
  * psched file ("PROC_NET_PSCHED", "PROC_ROOT"/net/psched or
- * /proc/net/psched, a path cut to 1022 bytes), else 100.  A source that is
- * there but unusable gives 100 without a look at the next one; a psched
- * path that is not a regular file (a FIFO, a device) is one that cannot be
- * opened.  Never 0; looked up anew on every call; leaves errno alone on
- * the "HZ" path.
+ * /proc/net/psched, a path cut to 1022 bytes), else 100.  In a
+ * secure-execution process (set-user-ID, set-group-ID, raised
+ * capabilities: secure_getenv) "PROC_NET_PSCHED" and "PROC_ROOT" are not
+ * consulted; "HZ", which opens nothing, is.  A source that is there but
+ * unusable gives 100 without a look at the next one; a psched path that is
+ * not a regular file (a FIFO, a device) is one that cannot be opened.
+ * Never 0; looked up anew on every call; leaves errno as it was.
  * Attributes: MT-Safe env */
 KESTOVA_API int __get_hz(void) KESTOVA_NOEXCEPT;
-/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails).
+/* __get_user_hz: sysconf(_SC_CLK_TCK) as an int (-1 when it fails);
+ * leaves errno as it was.
  * Attributes: MT-Safe */
 KESTOVA_API int __get_user_hz(void) KESTOVA_NOEXCEPT;
 
@@ -300,14 +303,14 @@ KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NO
  * stderr for a bad word, or, for family AF_PACKET before the word is read,
  * after "Error: \"TEXT\" may be inet address, but it is not allowed in
  * this context.\n".  That exit is the C library's, with its exit handlers.
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
 /* get_prefix: as get_prefix_1 and returns 0; ends the process with
  * exit(1) after "Error: an inet prefix is expected rather than
  * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
  * it is not allowed in this context.\n" (TEXT with its '/' in place).  That
  * exit is the C library's, with its exit handlers.
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
 /* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
  * it with AF_INET, returned as the 32-bit value whose four bytes in memory
@@ -315,7 +318,7 @@ KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEX
  * the process with exit(1) after "Error: an IP address is expected rather
  * than \"TEXT\"\n" on stderr when unusable.  That exit is the C library's,
  * with its exit handlers.
- * Attributes: MT-Safe */
+ * Attributes: MT-Unsafe race:exit */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
@@ -325,7 +328,8 @@ KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
 /* inet_addr_match: compares the first bits (0..256) of the data fields of
  * two records, most significant bit of the first byte first; nothing else
- * in the records is consulted.  0 when they agree; -1 when a byte of the
+ * in the records is consulted, nothing outside them read.  bits < 0 (the
+ * bit_len of -1 of a plain address) and bits > 256 compare all 256.  0 when they agree; -1 when a byte of the
  * first bits / 32 whole 32-bit words differs; 1 when those agree but the
  * remaining bits % 32 do not. */
 KESTOVA_API int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) KESTOVA_NOEXCEPT;
@@ -400,8 +404,13 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * configuration directory ("/etc/velmarch" unless the library was built
  * with another): rt_dsfield, rt_realms, rt_scopes, rt_protos.  Each file is
  * read at most once per process, by the first conversion that needs it;
- * one that is missing, unreadable or not a regular file is not tried
- * again.  File format: one
+ * one that is missing, refused (EACCES), behind a symbolic link loop, not
+ * a regular file or unreadable is not tried again.  An open that fails
+ * for a passing reason (EMFILE, ENFILE, ENOMEM, EINTR, EAGAIN) leaves the
+ * table unloaded: that call answers from the names the table has before
+ * its file, and the next call that needs the file opens it again.  A
+ * child forked at any moment, also while a thread of its parent reads the
+ * file, reads it itself when it needs it, without waiting.  File format: one
  * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
  * comments and blank lines, read in pieces of 511 bytes.  The first line
  * that is neither prints "Database PATH is corrupted at LINE\n" on standard
@@ -440,7 +449,9 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * "default" 253, "main" 254, "local" 255, and the lines of rt_tables in the
  * configuration directory (same format; any number 0..2147483647, negative
  * ones ignored), read at most once per process by the first conversion
- * that needs it.  Entries live in 256 buckets by the number's low 8 bits;
+ * that needs it, with the indexed tables' rules for an open that fails
+ * for a passing reason (the built-in entries answer meanwhile) and across
+ * fork.  Entries live in 256 buckets by the number's low 8 bits;
  * a line goes in front of its bucket.  When no memory is left for a line's
  * entry, the reading ends at that line, keeping the entries before it; so
  * it does at the line that would make the table hold more than 2^31
@@ -486,7 +497,9 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
 /* ------------------------------------------------------------------------
  * IP protocol names (the system's protocol database through
  * getprotobyname_r/getprotobynumber_r, one cached answer per direction;
- * the caches hold official names of at most 15 bytes)
+ * the caches hold official names of at most 15 bytes).  The lookups'
+ * buffer grows while the C library asks for more, up to 64 MiB: a
+ * database line longer than that makes the lookup that meets it fail.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 

@@ -40,6 +40,11 @@ extern "C" {
 int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) noexcept {
     const uint8_t *a = bytes_of(addr1);
     const uint8_t *b = bytes_of(addr2);
+    // A negative count is the whole of data, as the bit_len of -1 that a
+    // plain address carries stands for a full address; a count above what
+    // data holds is all of it.
+    constexpr int all_bits = 8 * sizeof(net_prefix::data);
+    if (bits < 0 || bits > all_bits) bits = all_bits;
     const int words = bits / 32;
     const int rest = bits % 32;
     if (words > 0 && std::memcmp(a, b, size_t(4 * words)) != 0) return -1;

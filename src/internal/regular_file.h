@@ -18,7 +18,19 @@ struct regular_file {
     int error;         // the open's errno when the open failed
     bool not_regular;  // opened, but no regular file (and closed again)
     off_t size;
+
+    // The open failed for a passing reason (no descriptor or memory to
+    // spare just now, a signal, a resource busy for a moment): the same
+    // open may well succeed later, unlike one of a missing file, of a
+    // refused permission or of something that is not a regular file.
+    bool failed_for_now() const noexcept;
 };
 [[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
+
+// The open(2) behind open_regular_file.  The library's own tests put
+// another one here (one that fails with a chosen errno, or opens a file of
+// theirs), before any thread that opens runs.
+using open_function = int (*)(const char *path, int flags) noexcept;
+[[gnu::visibility("hidden")]] extern open_function open_for_reading;
 
 }  // namespace kestova

@@ -49,11 +49,13 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
                                                              line_listener listener,
                                                              void *listener_context) noexcept;
 
-// Reads path into table[0..size-1]: each entry line numbered 0..size-1
-// replaces its entry with a heap copy of its name (an absent entry when no
-// memory is left), also kept in copies[number], where the copy it
-// replaced is released; other numbers are ignored.
-[[gnu::visibility("hidden")]] load_result load_name_table(const char *path, const char **table,
+// Reads the file opened (or not) from path into table[0..size-1], closing
+// it: each entry line numbered 0..size-1 replaces its entry with a heap
+// copy of its name (an absent entry when no memory is left), also kept in
+// copies[number], where the copy it replaced is released; other numbers
+// are ignored.
+[[gnu::visibility("hidden")]] load_result load_name_table(const regular_file &file,
+                                                          const char *path, const char **table,
                                                           int size, char **copies,
                                                           line_listener listener,
                                                           void *context) noexcept;

@@ -54,6 +54,7 @@ constexpr bucket_array make_buckets() {
     for (uint32_t o = 0; o < std::size(builtin_entries); ++o) b[bucket_of(builtin_entries[o].id)] = o + 1;
     return b;
 }
+// What answers while the file is not loaded.
 constexpr bucket_array builtin_buckets = make_buckets();
 
 // The names of the file's entries, packed into blocks.  Each block begins
@@ -121,18 +122,20 @@ const table_name_entry *walk(const bucket_array &buckets, unsigned first, unsign
 
 // By name: the first entry of the whole walk with the name.  By number:
 // the first of the number's bucket with it (no other bucket holds it).
-const table_name_entry *walk_by_name(const char *name) noexcept {
-    return walk(rt.buckets, 0, bucket_count,
+const table_name_entry *walk_by_name(const bucket_array &buckets, const char *name) noexcept {
+    return walk(buckets, 0, bucket_count,
                 [name](uint32_t, const table_name_entry &e) { return same_text(e.name, name); });
 }
 
-const table_name_entry *walk_by_id(uint32_t id) noexcept {
+const table_name_entry *walk_by_id(const bucket_array &buckets, uint32_t id) noexcept {
     const unsigned b = bucket_of(id);
-    return walk(rt.buckets, b, b + 1, [id](uint32_t, const table_name_entry &e) { return e.id == id; });
+    return walk(buckets, b, b + 1, [id](uint32_t, const table_name_entry &e) { return e.id == id; });
 }
 
+// The answers of the loaded table: from the index, or the walks without
+// it.
 const table_name_entry *find_by_name(const char *name) noexcept {
-    if (rt.by_name.slots == nullptr) return walk_by_name(name);
+    if (rt.by_name.slots == nullptr) return walk_by_name(rt.buckets, name);
     const uint32_t h = name_hash(name, strlen(name));
     const int64_t o = rt.by_name.find(h, [h, name](uint32_t other) {
         const table_name_entry &e = entry_at(other);
@@ -142,8 +145,9 @@ const table_name_entry *find_by_name(const char *name) noexcept {
 }
 
 const table_name_entry *find_by_id(uint32_t id) noexcept {
-    if (rt.by_id.slots == nullptr) return walk_by_id(id);
-    const int64_t o = rt.by_id.find(number_hash(id), [id](uint32_t other) { return entry_at(other).id == id; });
+    if (rt.by_id.slots == nullptr) return walk_by_id(rt.buckets, id);
+    const int64_t o =
+        rt.by_id.find(number_hash(id), [id](uint32_t other) { return entry_at(other).id == id; });
     return o < 0 ? nullptr : &entry_at(uint32_t(o));
 }
 
@@ -219,8 +223,8 @@ struct add_request {
 // there with the entries stored so far.
 entry_outcome add_entry(void *request, int32_t number, const char *name, size_t len) noexcept {
     if (number < 0) return {false, nullptr, nullptr, false};
-    const table_name_entry *previous =
-        static_cast<add_request *>(request)->report_previous ? walk_by_id(uint32_t(number)) : nullptr;
+    const bool report = static_cast<add_request *>(request)->report_previous;
+    const table_name_entry *previous = report ? walk_by_id(rt.buckets, uint32_t(number)) : nullptr;
     entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr, true};
     // The room first, then the name: once the name is copied nothing can
     // fail, so no entry is linked without its name.
@@ -244,41 +248,59 @@ struct load_request {
     load_result result;
 };
 
-void load(void *request) noexcept {
+// The table as it is before any load.  What a load made is dropped here,
+// not released: reset_routing_tables releases it first, unless a fork
+// interrupted that load and left it half made.
+void drop_load() noexcept {
+    rt.buckets = builtin_buckets;
+    rt.file_entries = {};
+    rt.names = {};
+    rt.pool = {};
+    rt.from = nullptr;
+    rt.by_name = rt.by_id = {};
+}
+
+// An open that fails for a passing reason leaves the table unloaded.
+bool load(void *request) noexcept {
     auto &r = *static_cast<load_request *>(request);
     const regular_file file = open_regular_file(r.path);
+    r.result = {file_outcome::unopenable, file.error, 0, 0, 0};
+    if (file.failed_for_now()) return false;
+    drop_load();  // what a load that a fork interrupted left behind
     if (file.fd >= 0 && file.size >= pool_file_size) rt.from = &rt.pool;
     add_request add{r.listener != nullptr};
     r.result = read_name_database(file, r.path, add_entry, &add, r.listener, r.context);
     build_index();
     trim_pool(&rt.pool);
+    return true;
 }
 
-void need_file() noexcept {
+// Whether the file is loaded, so that the buckets and the index answer;
+// without it the built-in entries do.
+bool need_file() noexcept {
     load_request r{rt_tables_path, nullptr, nullptr, {}};
-    rt.once.run(load, &r);
+    return rt.once.run(load, &r);
 }
 
 }  // namespace
 
 void reset_routing_tables() noexcept {
-    const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
-    if (rt.by_name.slots != nullptr && from_heap(rt.by_name.slots)) free(rt.by_name.slots);  // both halves
-    for (void *block = rt.names.last; block != nullptr;) {
-        void *older = *static_cast<void **>(block);
-        if (from_heap(block)) free(block);
-        block = older;
+    if (!rt.once.interrupted()) {
+        const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
+        if (rt.by_name.slots != nullptr && from_heap(rt.by_name.slots))
+            free(rt.by_name.slots);  // both halves
+        for (void *block = rt.names.last; block != nullptr;) {
+            void *older = *static_cast<void **>(block);
+            if (from_heap(block)) free(block);
+            block = older;
+        }
+        const entry_list &l = rt.file_entries;
+        for (size_t i = 0; i < (l.count + chunk_entries - 1) / chunk_entries; ++i)
+            if (from_heap(l.chunks[i])) free(l.chunks[i]);
+        free(l.chunks);
+        release_pool(&rt.pool);
     }
-    entry_list &l = rt.file_entries;
-    for (size_t i = 0; i < (l.count + chunk_entries - 1) / chunk_entries; ++i)
-        if (from_heap(l.chunks[i])) free(l.chunks[i]);
-    free(l.chunks);
-    release_pool(&rt.pool);
-    rt.buckets = builtin_buckets;
-    rt.file_entries = {};
-    rt.names = {};
-    rt.from = nullptr;
-    rt.by_name = rt.by_id = {};
+    drop_load();
     __atomic_store_n(&rt.cache, nullptr, __ATOMIC_RELEASE);
     rt.once.rearm();
 }
@@ -311,8 +333,13 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
         *id = c->id;
         return 0;
     }
-    kestova::names::need_file();
-    if (const kestova::names::table_name_entry *e = kestova::names::find_by_name(name)) {
+    using namespace kestova::names;
+    if (!need_file()) {
+        if (const table_name_entry *b = walk_by_name(builtin_buckets, name)) {
+            *id = b->id;
+            return 0;
+        }
+    } else if (const table_name_entry *e = find_by_name(name)) {
         __atomic_store_n(&rt.cache, e, __ATOMIC_RELEASE);
         *id = e->id;
         return 0;
@@ -324,8 +351,8 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 }
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
-    kestova::names::need_file();
-    const kestova::names::table_name_entry *e = kestova::names::find_by_id(id);
+    using namespace kestova::names;
+    const table_name_entry *e = need_file() ? find_by_id(id) : walk_by_id(builtin_buckets, id);
     return e != nullptr ? e->name : kestova::put_decimal(buf, len, id);
 }
 

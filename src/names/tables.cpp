@@ -144,20 +144,43 @@ struct load_request {
     load_result result;
 };
 
-// The load step: the built-in names, the scope table's own, then the file.
-void load_step(void *request) noexcept {
-    auto &r = *static_cast<load_request *>(request);
-    name_table &t = r.table;
-    t.loaded = t.builtins;
-    for (const auto &b : t.db.load_names) t.loaded[b.id] = b.name;
-    r.result = load_name_table(r.path, t.loaded.data(), table_size, t.copies.data(), r.listener,
-                               r.context);
-    build_index(t.index, t.loaded);
+// The names before the file: the built-in ones and the scope table's own.
+names_array names_before_file(const name_table &t) noexcept {
+    names_array names = t.builtins;
+    for (const auto &b : t.db.load_names) names[b.id] = b.name;
+    return names;
 }
 
-void need_file(name_table &t) noexcept {
+// The load step: the names before the file, then the file.  An open that
+// fails for a passing reason leaves the table unloaded.
+bool load_step(void *request) noexcept {
+    auto &r = *static_cast<load_request *>(request);
+    name_table &t = r.table;
+    const regular_file file = open_regular_file(r.path);
+    r.result = {file_outcome::unopenable, file.error, 0, 0, 0};
+    if (file.failed_for_now()) return false;
+    // Copies a load that a fork interrupted made are dropped, not released
+    // (reset_indexed_table releases those of a load that ended).
+    t.copies = {};
+    t.loaded = names_before_file(t);
+    r.result = load_name_table(file, r.path, t.loaded.data(), table_size, t.copies.data(),
+                               r.listener, r.context);
+    build_index(t.index, t.loaded);
+    return true;
+}
+
+// Whether the file is loaded, so that t.loaded and t.index answer.
+bool need_file(name_table &t) noexcept {
     load_request r{t, t.path, nullptr, nullptr, {}};
-    t.once.run(load_step, &r);
+    return t.once.run(load_step, &r);
+}
+
+// The lowest number that `names` gives `name`, or -1: for a table whose
+// file could not be opened just now.
+int search_names(const names_array &names, const char *name) noexcept {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] != nullptr && same_text(names[i], name)) return int(i);
+    return -1;
 }
 
 int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
@@ -166,9 +189,13 @@ int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
         *id = uint32_t(c - t.loaded.data());
         return 0;
     }
-    need_file(t);
-    // The lowest number carrying the name wins.
-    if (const int i = find_name(t.index, t.loaded, name); i >= 0) {
+    if (!need_file(t)) {
+        if (const int i = search_names(names_before_file(t), name); i >= 0) {
+            *id = uint32_t(i);
+            return 0;
+        }
+    } else if (const int i = find_name(t.index, t.loaded, name); i >= 0) {
+        // The lowest number carrying the name wins.
         __atomic_store_n(&t.cache, &t.loaded[size_t(i)], __ATOMIC_RELEASE);
         *id = uint32_t(i);
         return 0;
@@ -183,29 +210,32 @@ const char *number_to_name(name_table &t, int id, char *buf, int len) noexcept {
     if (id < 0 || id >= table_size) return put_decimal(buf, len, id);
     // A present entry answers without the file, so a built-in name shows
     // until some conversion has needed the file.
-    if (!t.once.has_run()) {
-        if (const char *n = t.builtins[size_t(id)]) return n;
-        need_file(t);
-    }
-    if (const char *n = t.loaded[size_t(id)]) return n;
+    const char *n;
+    if (t.once.has_run())
+        n = t.loaded[size_t(id)];
+    else if (!(n = t.builtins[size_t(id)]))
+        n = need_file(t) ? t.loaded[size_t(id)] : names_before_file(t)[size_t(id)];
+    if (n != nullptr) return n;
     return t.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
 }
 
 }  // namespace
 
-load_result load_name_table(const char *path, const char **table, int size, char **copies,
-                            line_listener listener, void *context) noexcept {
+load_result load_name_table(const regular_file &file, const char *path, const char **table,
+                            int size, char **copies, line_listener listener,
+                            void *context) noexcept {
     table_target t{table, size, copies, nullptr};
-    const load_result r = read_name_database(open_regular_file(path), path, set_table_entry, &t,
-                                             listener, context);
+    const load_result r = read_name_database(file, path, set_table_entry, &t, listener, context);
     free(t.replaced);
     return r;
 }
 
 void reset_indexed_table(table_kind kind) noexcept {
     name_table &t = *indexed_tables[size_t(kind)];
+    // The copies of a load that a fork interrupted are dropped, not
+    // released.
     for (char *&copy : t.copies) {
-        free(copy);
+        if (!t.once.interrupted()) free(copy);
         copy = nullptr;
     }
     __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);

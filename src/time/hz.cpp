@@ -55,18 +55,17 @@ void read_psched(hz_source *s) noexcept {
     }
 }
 
-}  // namespace
-
-void find_hz(hz_source *s) noexcept {
+void find_source(hz_source *s) noexcept {
     s->why = hz_source::reason::none;
     s->error = 0;
     s->path[0] = '\0';
+    // "HZ" opens nothing; the paths are not taken from the caller's
+    // environment in a set-user-ID, set-group-ID or capability-raised
+    // process, which would open what its caller names.
     if (const char *hz = getenv("HZ")) {
-        // strtol in base 10 with a 32-bit long; errno is left as it was.
-        int saved = errno;
+        // strtol in base 10 with a 32-bit long.
         const char *end;
         int32_t v = scan_s32(hz, &end, 10);
-        errno = saved;
         if (v != 0) {
             s->from = hz_source::origin::env;
             s->rate = v;
@@ -78,13 +77,21 @@ void find_hz(hz_source *s) noexcept {
         return;
     }
     // Paths from the environment are cut to 1022 bytes.
-    if (const char *p = getenv("PROC_NET_PSCHED"))
+    if (const char *p = secure_getenv("PROC_NET_PSCHED"))
         snprintf(s->path, sizeof s->path, "%s", p);
-    else if (const char *root = getenv("PROC_ROOT"))
+    else if (const char *root = secure_getenv("PROC_ROOT"))
         snprintf(s->path, sizeof s->path, "%s/net/psched", root);
     else
         snprintf(s->path, sizeof s->path, "/proc/net/psched");
     read_psched(s);
+}
+
+}  // namespace
+
+void find_hz(hz_source *s) noexcept {
+    const int saved = errno;
+    find_source(s);
+    errno = saved;
 }
 
 }  // namespace kestova
@@ -97,7 +104,10 @@ int __velmarch_user_hz_internal = 0;
 int __get_hz(void) noexcept { return kestova::kernel_hz(); }
 
 int __get_user_hz(void) noexcept {
-    return int(sysconf(_SC_CLK_TCK));
+    const int saved = errno;
+    const long hz = sysconf(_SC_CLK_TCK);
+    errno = saved;
+    return int(hz);
 }
 
 }  // extern "C"

@@ -30,7 +30,7 @@ struct hz_source {
 };
 
 // Finds the kernel clock rate as __get_hz does (see include/kestova.h) and
-// says where it came from.  errno is left alone on the "HZ" path.
+// says where it came from.  errno is left as it was on every path.
 [[gnu::visibility("hidden")]] void find_hz(hz_source *out) noexcept;
 
 // The rate alone: __get_hz for calls inside the library.

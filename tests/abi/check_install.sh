@@ -7,8 +7,13 @@
 # the static library, which must give the build tree's output.  A cross build also gives
 # its toolchain file and the command that runs its programs (the emulator
 # with its arguments).
+# Without pkg-config its links are left out and, the rest checked, the
+# test skips (exit status 77), or fails under CI=true.
 # usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE [TOOLCHAIN EMULATOR...]
 set -eu
+. "$(dirname "$0")/../support/missing_tool.sh"
+have_pkg_config=true
+command -v pkg-config > /dev/null 2>&1 || have_pkg_config=false
 build=$1 src=$2 cc=$3 cmake=$4
 shift 4
 toolchain=${1-}
@@ -25,6 +30,28 @@ libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1
 [ "$(readlink "$libdir/libkestova.so")" = libkestova.so.0 ] || { echo "bad development link"; exit 1; }
 [ -f "$prefix/include/kestova.h" ] || { echo "header not installed"; exit 1; }
 
+# Paths written when installing: the prefix given to cmake --install,
+# not the one the build was configured with, and the files they name are
+# there.
+grep -qx "prefix=$prefix" "$libdir/pkgconfig/kestova.pc" ||
+  { echo "kestova.pc does not say prefix=$prefix:"; cat "$libdir/pkgconfig/kestova.pc"; exit 1; }
+if grep -rl "@KESTOVA_INSTALL_PREFIX@" "$prefix"; then echo "the files above keep a placeholder"; exit 1; fi
+# installed_path PAGE WHAT: the installed path that PAGE (kestova.1 or
+# kestova.3) names in its line ".I \%PATH" or ".IR \%PATH ." ending in WHAT
+# is under the prefix and exists.
+installed_path() {
+  page=$(find "$prefix" -name "$1" -type f)
+  path=$(sed -n 's/^\.IR* \\%\([^ ]*\).*/\1/p' "$page" | sed 's/\\-/-/g' | grep -e "$2\$" | head -n 1)
+  case $path in
+    "$prefix"/*) [ -e "$path" ] || { echo "$1 names $path, which is not installed"; exit 1; } ;;
+    *) echo "$1 names ${path:-no path} for $2, not a path under $prefix"; exit 1 ;;
+  esac
+}
+installed_path kestova.3 /examples
+if [ -f "$build/tools/kestova/kestova" ]; then
+  installed_path kestova.1 /bash-completion/completions/kestova
+fi
+
 expected="$tmp/expected"
 # The client's output and exit status, from the build tree, are what the
 # installed copies must give too.  Programs run through the emulator, the
@@ -33,6 +60,7 @@ run() { "$@" > "$tmp/out" && echo "status 0" >> "$tmp/out" || echo "status $?" >
 run "$@" "$build/examples/typical_request" > "$expected"
 
 # pkg-config, C only.
+if $have_pkg_config; then
 PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
 [ "$(pkg-config --modversion kestova)" = 0.1.0 ] || { echo "pkg-config version"; exit 1; }
@@ -48,6 +76,7 @@ if [ -z "$toolchain" ]; then
   LD_LIBRARY_PATH=$libdir ldd "$tmp/client-pc" | grep -q "$libdir/libkestova.so.0" ||
     { echo "client did not resolve the installed library"; exit 1; }
 fi
+fi
 
 # Static, with the C compiler alone: the archive named, and pkg-config's
 # flags for a static link.  The programs need no libkestova and run
@@ -58,6 +87,7 @@ needs_no_libkestova() {
     echo "$1 needs a libkestova"; exit 1
   fi
 }
+if $have_pkg_config; then
 # shellcheck disable=SC2046
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-a" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs-only-L kestova) -l:libkestova.a
@@ -71,6 +101,7 @@ cmp "$expected" "$tmp/out-a"
 needs_no_libkestova "$tmp/client-pc-static"
 run "$@" "$tmp/client-pc-static" > "$tmp/out-pc-static"
 cmp "$expected" "$tmp/out-pc-static"
+fi
 
 # CMake package, kestova::kestova and kestova::kestova_static.
 consumer() {
@@ -92,4 +123,8 @@ consumer "$tmp/consumer-static" -DKESTOVA_CONSUMER_STATIC=ON
 needs_no_libkestova "$tmp/consumer-static/typical_request"
 run "$@" "$tmp/consumer-static/typical_request" > "$tmp/out-cmake-static"
 cmp "$expected" "$tmp/out-cmake-static"
+if ! $have_pkg_config; then
+  echo "install and find_package checks passed, shared and static; no pkg-config links"
+  skip_or_fail install_and_link_from_c_and_cmake pkg-config pkgconf
+fi
 echo "install, pkg-config and find_package checks passed, shared and static"

@@ -34,7 +34,7 @@ fi
 [ -s "$tmp/defined" ] || { echo "the archive defines nothing"; exit 1; }
 while read -r type name; do
   case $name in
-    _ZN7kestova*) continue ;;
+    _ZN7kestova*|_ZNK7kestova*) continue ;;  # const members too
     _Z*) case $type in [WVu]) continue ;; esac ;;
     # 32-bit x86 position-independent code: the compiler's helpers that
     # load the program counter, hidden and merged across objects.

@@ -6,9 +6,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "printer_sizes.h"
 
@@ -71,6 +75,60 @@ TEST(InetAddrMatch, SingleBitAnywhereInTheWholeRecord) {
         if (k / 32 < 7) {
             EXPECT_EQ(inet_addr_match(&a, &b, (k / 32 + 1) * 32 + 5), -1);
         }
+    }
+}
+
+// Records that end where readable memory ends: a read past either one
+// faults.
+class records_at_page_end {
+public:
+    records_at_page_end() {
+        page_ = sysconf(_SC_PAGESIZE);
+        void *m = mmap(nullptr, size_t(3 * page_), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) abort();
+        map_ = static_cast<char *>(m);
+        // Pages 0 and 2 readable, each ending at an unreadable one.
+        if (mprotect(map_ + page_, size_t(page_), PROT_NONE) != 0) abort();
+        a = reinterpret_cast<net_prefix *>(map_ + page_ - sizeof(net_prefix));
+        b = reinterpret_cast<net_prefix *>(map_ + 3 * page_ - sizeof(net_prefix));
+        if (mprotect(map_ + 2 * page_, size_t(page_), PROT_READ | PROT_WRITE) != 0) abort();
+        *a = {};
+        *b = {};
+    }
+    ~records_at_page_end() { munmap(map_, size_t(3 * page_)); }
+    net_prefix *a, *b;
+
+private:
+    long page_;
+    char *map_;
+};
+
+TEST(InetAddrMatch, CountsOutsideZeroTo256CompareAllOfData) {
+    struct row {
+        int diff_bit;  // the one bit in which b differs, or -1
+        int bits;
+        int want;
+    };
+    const row rows[] = {
+        // Equal records agree however many bits are asked for.
+        {-1, INT_MIN, 0}, {-1, -1, 0}, {-1, 0, 0}, {-1, 256, 0}, {-1, 257, 0}, {-1, INT_MAX, 0},
+        // The last bit: only all 256 see it.
+        {255, 255, 0}, {255, 256, -1}, {255, -1, -1}, {255, -256, -1}, {255, INT_MIN, -1},
+        {255, 257, -1}, {255, 288, -1}, {255, INT_MAX, -1},
+        // A bit of the last word's middle.
+        {250, 250, 0}, {250, 251, 1}, {250, -1, -1}, {250, 1000, -1},
+        // The first bit.
+        {0, -1, -1}, {0, 0, 0}, {0, 1, 1}, {0, 257, -1},
+    };
+    records_at_page_end r;
+    for (const row &c : rows) {
+        SCOPED_TRACE(::testing::Message() << "bit " << c.diff_bit << " bits " << c.bits);
+        *r.b = {};
+        if (c.diff_bit >= 0)
+            reinterpret_cast<uint8_t *>(r.b->data)[c.diff_bit / 8] = uint8_t(0x80 >> (c.diff_bit % 8));
+        EXPECT_EQ(inet_addr_match(r.a, r.b, c.bits), c.want);
+        EXPECT_EQ(inet_addr_match(r.b, r.a, c.bits), c.want);
     }
 }
 

@@ -20,6 +20,7 @@ Installs the build into a throw-away prefix and checks the installed pages:
     -Wwarning print nothing.
 
 usage: check_pages.py BUILD_DIR CMAKE MANDIR HEADER VERSION_SCRIPT
+Exit status 77 (a skip): man, groff or mandoc is missing (outside CI).
 """
 import os
 import re
@@ -208,10 +209,16 @@ def quiet_run(argv, what, env=None):
 
 def main():
     build, cmake, mandir, header, script = sys.argv[1:6]
+    packages = {"man": "man-db", "groff": "groff", "mandoc": "mandoc"}
     for tool in ("man", "groff", "mandoc"):
         if shutil.which(tool) is None:
-            print("check_pages: %s is missing (scripts/install-deps installs it)" % tool)
-            return 1
+            # Status 77 is the test's skip; under CI=true every test must run.
+            print("check_pages: %s is missing (Debian: %s; scripts/install-deps installs it)"
+                  % (tool, packages[tool]))
+            if os.environ.get("CI") == "true":
+                print("CI=true: every test must run")
+                return 1
+            return 77
     decls, header_attrs, header_has_attrs = read_header(header)
     exported = version_script_names(script)
 

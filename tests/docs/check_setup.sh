@@ -7,9 +7,12 @@
 # into a prefix of one's own runs from there with no LD_LIBRARY_PATH (it holds
 # the library's objects), and a program linked with a run path as the README
 # shows runs against the installed library.  GoogleTest is made missing with
-# CMAKE_DISABLE_FIND_PACKAGE_GTest.
+# CMAKE_DISABLE_FIND_PACKAGE_GTest.  Without pkg-config the program of
+# one's own is not linked and, the rest checked, the test skips (exit status
+# 77), or fails under CI=true.
 # usage: check_setup.sh SOURCE_DIR CMAKE C_COMPILER CXX_COMPILER
 set -eu
+. "$(dirname "$0")/../support/missing_tool.sh"
 src=$1 cmake=$2 cc=$3 cxx=$4
 # A plain build, as on a newcomer's machine, also when the suite runs with
 # sanitizer flags in the environment.
@@ -42,6 +45,10 @@ cmp "$tmp/built.out" "$tmp/installed.out"
 
 # A program of one's own, linked with a run path as the README shows, runs
 # against the installed library with no LD_LIBRARY_PATH.
+if ! command -v pkg-config > /dev/null 2>&1; then
+  echo "set-up without GoogleTest and the installed command checked; no program linked"
+  skip_or_fail readme_setup_without_gtest_and_installed_command pkg-config pkgconf
+fi
 export PKG_CONFIG_PATH="$(dirname "$(find "$prefix" -name kestova.pc | head -n 1)")"
 # shellcheck disable=SC2046
 "$cc" -o "$tmp/tool" "$src/examples/integers.c" $(pkg-config --cflags --libs kestova) \

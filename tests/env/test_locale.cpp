@@ -5,6 +5,7 @@
 // process under each locale, and every result line must equal the one of
 // the C locale, byte for byte.
 #include "child.h"
+#include "ci.h"
 #include "emulation.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,10 @@ std::string locales_missing() {
 }
 
 // A skip that CI does not accept: there the test must run.
-#define KESTOVA_NEED_LOCALES()                                                       \
-    if (std::string why = locales_missing(); !why.empty()) {                         \
-        const char *ci = std::getenv("CI");                                          \
-        if (ci != nullptr && std::strcmp(ci, "true") == 0) FAIL() << why << " (CI)"; \
-        GTEST_SKIP() << why;                                                         \
+#define KESTOVA_NEED_LOCALES()                                      \
+    if (std::string why = locales_missing(); !why.empty()) {        \
+        ::kestova_test::skip_or_fail(why);                          \
+        return;                                                     \
     }
 
 struct words_run {

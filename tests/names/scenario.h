@@ -1,9 +1,12 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// Name database scenarios in fresh processes.  Each scenario runs in a
-// forked child that has its own mount namespace: there, the configuration
-// directory and /etc can hold the scenario's files while the machine's own
-// files stay untouched and, apart from the ones replaced, visible.
+// Name database scenarios in fresh processes, against the test build of
+// the library (support/confdir.cmake), whose configuration directory is a
+// directory of the build tree: each scenario runs in a forked child with
+// that directory holding the scenario's files and nothing else.  The
+// scenarios of all test programs take turns (a lock on the build tree's
+// scratch directory), so they may run in parallel.  No mount namespace,
+// no privilege: the machine's own files are never touched.
 #pragma once
 
 #include "child.h"
@@ -15,12 +18,13 @@
 namespace kestova_test {
 
 // Files by name: "rt_protos" and the like go into the configuration
-// directory; a name starting with "/etc/" replaces that file of /etc.
+// directory; "/etc/protocols" replaces the machine's IP protocol database
+// for the scenario's lookups (the C library's getprotobyname_r and
+// getprotobynumber_r, which the scenario programs replace: the real ones
+// answer outside scenarios and in scenarios without the file).
 using file_set = std::map<std::string, std::string>;
 
 struct scenario_result {
-    bool skipped = false;  // no private mount namespace here
-    std::string why;       // why it was skipped
     child_result child;
 };
 
@@ -35,7 +39,7 @@ scenario_result run_steps(const file_set &files, const std::vector<step> &steps)
 child_result run_steps_here(const std::vector<step> &steps);
 
 // Inside a scenario: replace or remove a file of the configuration
-// directory (or of /etc, as above).
+// directory (or /etc/protocols, as above: removed, the machine's answers).
 void put_file(const std::string &name, const std::string &content);
 void remove_file(const std::string &name);
 
@@ -43,18 +47,12 @@ void remove_file(const std::string &name);
 step replace_step(const std::string &name, const std::string &content);
 step remove_step(const std::string &name);
 
-// The configuration directory the library was built with.
+// A path in the configuration directory of the test build.
 std::string conf_path(const std::string &name);
 
 }  // namespace kestova_test
 
 // KESTOVA_SCENARIO(var, files, body) and KESTOVA_STEPS(var, files, steps)
-// run a scenario into `var`, or skip the test when this machine gives no
-// private mount namespace.
-#define KESTOVA_STEPS(var, ...)                          \
-    auto var = ::kestova_test::run_steps(__VA_ARGS__);   \
-    if (var.skipped) GTEST_SKIP() << var.why
-
-#define KESTOVA_SCENARIO(var, ...)                          \
-    auto var = ::kestova_test::run_scenario(__VA_ARGS__);   \
-    if (var.skipped) GTEST_SKIP() << var.why
+// run a scenario into `var`.
+#define KESTOVA_STEPS(var, ...) auto var = ::kestova_test::run_steps(__VA_ARGS__)
+#define KESTOVA_SCENARIO(var, ...) auto var = ::kestova_test::run_scenario(__VA_ARGS__)

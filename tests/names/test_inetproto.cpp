@@ -4,6 +4,7 @@
 // the test's own where the case needs particular entries.
 #include <kestova.h>
 
+#include "ci.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,7 @@ TEST(IpProtocols, NoRoomInTheBuffer) {
 
 // The machine's own database (netbase).
 TEST(IpProtocols, SystemDatabase) {
+    if (!have_protocol_database()) return;
     run_steps_here({
         number_of("tcp", "6"),
         number_of("udp", "17"),

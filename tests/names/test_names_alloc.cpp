@@ -73,7 +73,6 @@ run load_with_fault(const file_set &files, long k, const table &t, const std::ve
         for (const step &st : also) printf("%s\n", st.run().c_str());
     });
     run r;
-    if (s.skipped) return r;
     EXPECT_TRUE(s.child.returned) << "signal " << s.child.signal << ", stderr: " << s.child.err;
     EXPECT_EQ(s.child.err, "");
     std::istringstream out(s.child.out);
@@ -117,7 +116,6 @@ TEST(NameTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
     };
     const table protocols = table_of<int>(rtnl_rtprot_a2n, rtnl_rtprot_n2a);
 
-    KESTOVA_SCENARIO(probe, {}, [] {});  // skips the test where no namespace can be had
     std::vector<int> times_absent(lines.size());
     for (long k = 0;; ++k) {
         SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
@@ -153,7 +151,6 @@ TEST(RoutingTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
     };
     const table tables = table_of<uint32_t>(rtnl_rttable_a2n, rtnl_rttable_n2a);
 
-    KESTOVA_SCENARIO(probe, {}, [] {});
     long kept_without_fault = -1;
     std::vector<run> faulty;
     for (long k = 0;; ++k) {

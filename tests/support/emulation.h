@@ -3,11 +3,10 @@
 // Where the tests run.  The big-endian cross builds run their tests under
 // user-mode emulation (qemu-user); the 32-bit x86 build runs them natively,
 // through the cross C library's loader, since this machine has no loader at
-// the path its programs name.  There a test can fork, run host programs such
-// as /bin/sh, and set up a private mount namespace itself (unshare(2),
-// mount(2)), but a plain exec of a program built for the target fails: only
-// the runner (emulator or loader) can start it.  exec_target() runs such a
-// program through the runner.  A test that needs something else the
+// the path its programs name.  There a test can fork and run host programs
+// such as /bin/sh, but a plain exec of a program built for the target
+// fails: only the runner (emulator or loader) can start it.  exec_target()
+// runs such a program through the runner.  A test that needs something else the
 // emulator cannot give skips itself there, with the reason:
 // if (under_emulation) GTEST_SKIP() << "why".
 #pragma once

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,29 +163,12 @@ TEST_F(ClockRate, LongPathsAreCutTo1022Bytes) {
     EXPECT_EQ(hz_in_child({nullptr, nullptr, root.c_str()}), 500);
 }
 
-// The kernel's own path, in a private mount namespace of the child where a
-// file system of the test's own hides /proc (root only).
-TEST_F(ClockRate, DefaultPath) {
-    const struct {
-        const char *text;
-        int rate;
-    } rows[] = {{rate_250, 250}, {"1 2 f4241 fa", 100}};
-    for (const auto &r : rows) {
-        auto res = kestova_test::run_in_child([&] {
-            fresh_process({});
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("kestova", "/proc", "tmpfs", 0, nullptr) != 0 ||
-                mkdir("/proc/net", 0700) != 0) {
-                printf("skip");
-                return;
-            }
-            write_file("/proc/net/psched", r.text);
-            printf("%d", __get_hz());
-        });
-        if (res.out == "skip") GTEST_SKIP() << "cannot mount over /proc here";
-        EXPECT_EQ(res.out, std::to_string(r.rate)) << r.text;
-    }
+// With nothing set the kernel's own file is read, as when it is named
+// (the path itself: test_hz_source.cpp).  No mount over /proc is needed.
+TEST_F(ClockRate, DefaultPathIsTheKernels) {
+    const int named = hz_in_child({nullptr, "/proc/net/psched", nullptr});
+    EXPECT_EQ(hz_in_child({}), named);
+    EXPECT_EQ(hz_in_child({nullptr, nullptr, "/proc"}), named);
 }
 
 TEST_F(ClockRate, NothingIsCached) {

@@ -6,8 +6,15 @@
 # and that the installed command does the main job on its own.  A cross
 # build also gives the command that runs its programs (the emulator with its
 # arguments).
+# Without man or groff the pages are not rendered and, the rest checked,
+# the test skips (exit status 77), or fails under CI=true.
 # usage: check_man.sh BUILD_DIR CMAKE MANDIR BINDIR [EMULATOR...]
 set -eu
+. "$(dirname "$0")/../support/missing_tool.sh"
+missing=
+for tool in man groff; do
+  command -v "$tool" > /dev/null 2>&1 || missing="$missing $tool"
+done
 build=$1 cmake=$2 mandir=$3 bindir=$4
 shift 4
 tmp=$(mktemp -d)
@@ -18,6 +25,7 @@ prefix=$tmp/prefix
 for page in man1/kestova.1 man3/kestova.3; do
   file=$prefix/$mandir/$page
   [ -f "$file" ] || { echo "not installed: $mandir/$page"; exit 1; }
+  [ -z "$missing" ] || continue
   MANWIDTH=80 man --warnings -l "$file" > "$tmp/out" 2> "$tmp/err"
   if [ -s "$tmp/err" ]; then echo "man warns on $page:"; cat "$tmp/err"; exit 1; fi
   [ -s "$tmp/out" ] || { echo "man rendered nothing for $page"; exit 1; }
@@ -38,5 +46,9 @@ words="route 10.1.0.0/16 proto zebra table 100 scope link"
 cmp "$tmp/expected" "$tmp/installed"
 if [ $# -eq 0 ] && ldd "$prefix/$bindir/kestova" | grep -q libkestova; then
   echo "installed kestova needs a libkestova"; exit 1
+fi
+if [ -n "$missing" ]; then
+  echo "installed command checked; the pages are not rendered"
+  skip_or_fail man_pages_install_and_render "${missing# }" "man-db groff"
 fi
 echo "man pages and installed command checked"

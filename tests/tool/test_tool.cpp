@@ -3,15 +3,23 @@
 // The kestova command, run as a user runs it: output and exit status for a
 // few real inputs per subcommand.
 #include "child.h"
+#include "ci.h"
 #include "emulation.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -30,8 +38,11 @@ struct env_setting {
 };
 
 // Sets the environment (the variables that the library reads are unset
-// unless env sets them) and replaces the process by kestova with args.
-[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env) {
+// unless env sets them) and replaces the process by kestova with args:
+// the built command, or the test build's (whose library reads the files
+// of the scenarios, KESTOVA_TEST_CONFDIR).
+[[noreturn]] void exec_kestova(std::vector<std::string> args, const std::vector<env_setting> &env,
+                               const char *tool = KESTOVA_TOOL) {
     for (const char *v : {"HZ", "PROC_NET_PSCHED", "PROC_ROOT"}) unsetenv(v);
     for (const auto &e : env) {
         if (e.value)
@@ -39,11 +50,16 @@ struct env_setting {
         else
             unsetenv(e.name);
     }
-    std::vector<char *> argv{const_cast<char *>(KESTOVA_TOOL)};
+    std::vector<char *> argv{const_cast<char *>(tool)};
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    kestova_test::exec_target(KESTOVA_TOOL, argv.data());
+    kestova_test::exec_target(tool, argv.data());
     _exit(127);
+}
+
+// In a scenario: the test build's command, reading the scenario's files.
+[[noreturn]] void exec_scenario_kestova(std::vector<std::string> args) {
+    exec_kestova(std::move(args), {}, KESTOVA_TEST_TOOL);
 }
 
 // Runs kestova in a child and returns what it wrote and its status.
@@ -64,7 +80,9 @@ public:
         }
         dir_ = made;
     }
-    ~scratch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    ~scratch() {
+        if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    }
     const std::string &dir() const { return dir_; }
     std::string write(const std::string &name, const std::string &text) const {
         std::string path = dir_ + "/" + name;
@@ -76,10 +94,16 @@ private:
     std::string dir_;
 };
 
-#ifdef KESTOVA_JQ
 // jq accepts the text as one JSON document and the filter holds; $dir in
-// the filter is dir.
+// the filter is dir.  Without jq the test skips (fails under CI=true) and
+// its other checks still count.
 bool json_holds(const std::string &text, const std::string &filter, const std::string &dir = {}) {
+    if (std::string(KESTOVA_JQ).empty()) {
+        kestova_test::skip_or_fail(
+            "jq is missing (Debian: jq; scripts/install-deps installs it): the --json "
+            "documents are not checked");
+        return true;
+    }
     scratch s;
     std::string doc = s.write("doc.json", text);
     std::string prog = s.write("filter.jq", filter);
@@ -87,7 +111,6 @@ bool json_holds(const std::string &text, const std::string &filter, const std::s
                       "' '" + doc + "' >/dev/null";
     return std::system(cmd.c_str()) == 0;
 }
-#endif
 
 // --- usage ------------------------------------------------------------------
 
@@ -105,7 +128,7 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"parse", "u8"}, "kestova: no words to read\n"},
         {{"parse", "--frob", "u8", "1"},
          "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
-         "--len, --dir (\"--\" ends the options)\n"},
+         "--len, --dir, --line-buffered (\"--\" ends the options)\n"},
         {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, --help, "
                               "--dir, --list (\"--\" ends the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
@@ -113,13 +136,23 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"parse", "--len", "-1", "hex", "1"},
          "kestova: option --len takes a number 0..65536, not \"-1\"\n"},
         {{"parse", "u8", "1", "--base"}, "kestova: option --base needs a value\n"},
+        // A base the readers refuse is a fault of the command line.
+        {{"parse", "--base", "99", "u8", "1"},
+         "kestova: option --base takes 0 or a number 2..36, not \"99\"\n"},
+        {{"parse", "--base", "1", "u8", "1"},
+         "kestova: option --base takes 0 or a number 2..36, not \"1\"\n"},
+        {{"parse", "--base=-2", "jiffies", "1"},
+         "kestova: option --base takes 0 or a number 2..36, not \"-2\"\n"},
+        {{"match", "10.0.0.0/8", "-f"}, "kestova: option -f needs a value\n"},
+
         {{"parse", "--family", "inet", "u8", "1"},
          "kestova: option --family does not apply to kind u8\n"},
         {{"name"}, "kestova: no kind given; accepted: "},
         {{"route"}, "kestova: no words to read\n"},
         {{"match"}, "kestova: no prefix given\n"},
-        {{"route", "--family", "ipv4", "1.2.3.4"},
-         "kestova: unknown family \"ipv4\"; accepted: unspec, inet, inet6, dnet\n"},
+        {{"route", "--family", "ip4", "1.2.3.4"},
+         "kestova: unknown family \"ip4\"; accepted: unspec, inet, ipv4, 4, inet6, ipv6, 6, "
+         "dnet, decnet\n"},
         {{"check", "extra"}, "kestova: takes no words, not \"extra\"; the directory is given "
                              "with --dir\n"},
         {{"batch", "a", "b"}, "kestova: one input at most, not 2\n"},
@@ -134,7 +167,6 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         EXPECT_EQ(c.out, "");
         EXPECT_EQ(c.err.rfind(r.message, 0), 0u) << c.err;
         EXPECT_NE(c.err.find("Try \"kestova"), std::string::npos) << c.err;
-#ifdef KESTOVA_JQ
         // With --json, one document says the same on standard output.
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), r.args.begin(), r.args.end());
@@ -146,7 +178,6 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
                                       "(.error.text | startswith($dir))",
                                text))
             << j.out;
-#endif
     }
 }
 
@@ -166,7 +197,6 @@ TEST(ToolUsage, HelpEverywhere) {
     child_result v = kestova({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("kestova 0.", 0), 0u) << v.out;
-#ifdef KESTOVA_JQ
     child_result jv = kestova({"--version", "--json"});
     EXPECT_EQ(jv.status, 0);
     EXPECT_TRUE(json_holds(jv.out, ".ok and .command == \"version\" and "
@@ -181,7 +211,6 @@ TEST(ToolUsage, HelpEverywhere) {
                                command))
             << h.out;
     }
-#endif
 }
 
 // --- parse: integers ----------------------------------------------------------
@@ -249,7 +278,6 @@ TEST(ToolParse, QuotesOddBytes) {
                      "\"\\t\\\"\\\\\\x01\"\n");
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolParse, Json) {
     child_result c = kestova({"--json", "parse", "u8", "255", "x\xff"});
     EXPECT_EQ(c.status, 1);
@@ -268,7 +296,6 @@ TEST(ToolParse, Json) {
               std::string::npos)
         << d.out;
 }
-#endif
 
 // --- notes and reasons: what the library's reading says about a word ----------
 
@@ -291,7 +318,6 @@ const remark_case remark_cases[] = {
     {{"parse", "u16", "70000"}, "above", true, "70000 is above the maximum 65535"},
     {{"parse", "s8", "-200"}, "below", true, "-200 is below the minimum -128"},
     {{"parse", "u64", "18446744073709551615"}, "all_ones", true, "all 64 bits set"},
-    {{"parse", "--base", "37", "u8", "1"}, "bad_base", true, "base 37 is neither 0 nor 2..36"},
     {{"parse", "u8", ""}, "empty", true, "the word is empty"},
     {{"parse", "u8", "12x"}, "text_after", true, "text after the number: \"x\""},
     {{"parse", "--base", "10", "u8", "0x1"}, "text_after", true, "\"x1\""},
@@ -303,6 +329,12 @@ const remark_case remark_cases[] = {
     {{"parse", "jiffies", "50000000s"}, "ticks_above", true, "more ticks than 4294967295", "100"},
     {{"parse", "jiffies", "-1.5s"}, "negative_time", true, "a negative time", "100"},
     {{"parse", "jiffies", "s"}, "no_number", true, "no number"},
+    // exactly 7 and 51 ticks, just above them in double precision
+    {{"parse", "jiffies", "0.07s"}, "rounded_up", false,
+     "note: 7.000000000000001 ticks in double precision, rounded up to 8\n", "100"},
+    {{"parse", "jiffies", "3000ms"}, "rounded_up", false,
+     "note: 51.00000000000001 ticks in double precision, rounded up to 52\n", "17"},
+    {{"parse", "jiffies", "0.0007e2s"}, "rounded_up", false, "rounded up to 8\n", "100"},
     // addresses and prefixes
     {{"parse", "addr", "010.1.1.1"}, "octal", false, "part 1 has a leading 0 and is read in octal"},
     {{"parse", "addr", "10.0x10.1.1"}, "hex", false, "part 2 has \"0x\" and is read in hex"},
@@ -329,6 +361,11 @@ const remark_case remark_cases[] = {
     {{"parse", "--family", "inet", "addr", "::1"}, "other_family", true, "family inet6"},
     {{"parse", "--family", "dnet", "addr", "default"}, "keyword_family", true, "no DECnet address"},
     {{"parse", "--family", "dnet", "addr", "64.1"}, "not_decnet", true, "area 0..63"},
+    {{"parse", "dnet", "1.2 junk"}, "text_ignored", false,
+     "the text \" junk\" after the node is ignored"},
+    {{"parse", "ipx", "1.0011223344abXYZ"}, "text_ignored", false,
+     "the text \"XYZ\" after the node's sixth byte is ignored"},
+    {{"parse", "ipx", "1.00:11:22:33:44:ab::"}, "text_ignored", false, "the text \":\" after"},
     {{"route", "bogus", "10.0.0.0/8"}, "second_prefix", true, "\"bogus\" is the prefix"},
     {{"route", "10.0.0.0/8", "table"}, "no_value", true, "\"table\" needs a value"},
     // link-layer addresses and hex strings
@@ -365,7 +402,6 @@ TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
         const std::string &where = c.refused ? t.err : t.out;
         EXPECT_NE(where.find(c.refused ? "refused: " : "note: "), std::string::npos) << where;
         EXPECT_NE(where.find(c.text), std::string::npos) << where;
-#ifdef KESTOVA_JQ
         std::vector<std::string> args{"--json"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         child_result j = kestova(args, env);
@@ -375,7 +411,6 @@ TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
                        : ".ok and (.notes | map(.code) | index(\"" + std::string(c.code) +
                              "\")) != null");
         EXPECT_TRUE(json_holds(j.out, filter)) << j.out;
-#endif
     }
 }
 
@@ -386,10 +421,15 @@ TEST(ToolRemarks, PlainWordsHaveNone) {
         {"parse", "addr", "10.1.2.3"}, {"parse", "addr", "::1"},    {"parse", "prefix", "10.1.0.0/16"},
         {"parse", "hex", "00:ff"},     {"parse", "lladdr", "00:11"}, {"parse", "rtprot", "kernel"},
         {"parse", "dsfield", "0x10"},  {"name", "rtprot", "11"},    {"parse", "jiffies", "0"},
+        {"parse", "dnet", "1.2"},      {"parse", "ipx", "1.00:11:22:33:44:ab:"},
+        {"parse", "ipx", "12"},
+        // Whole in double precision too, or not whole at all.
+        {"parse", "jiffies", "70ms"},  {"parse", "jiffies", "0.29s"}, {"parse", "jiffies", "7.0"},
+        {"parse", "jiffies", "0.071s"}, {"parse", "--base", "16", "jiffies", "1as"},
     };
     for (const auto &args : plain) {
         SCOPED_TRACE(args.back());
-        child_result c = kestova(args);
+        child_result c = kestova(args, {{"HZ", "100"}});
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out.find("note:"), std::string::npos) << c.out;
     }
@@ -483,7 +523,6 @@ TEST(ToolParse, PrefixFacts) {
                 facts += line.substr(line.find_first_not_of(' ')) + "\n";
         EXPECT_EQ(facts, r.facts) << c.out;
     }
-#ifdef KESTOVA_JQ
     child_result j = kestova({"parse", "--json", "prefix", "10.0.0.1/31", "2001:db8::/64"});
     EXPECT_TRUE(json_holds(j.out, R"(.words[0].prefix == {"network": "10.0.0.0", "length": 31,
         "netmask": "255.255.255.254", "broadcast": null, "first_host": "10.0.0.0",
@@ -491,7 +530,6 @@ TEST(ToolParse, PrefixFacts) {
         and .words[1].prefix.addresses_string == "18446744073709551616"
         and (.words[1].prefix | has("addresses") | not))"))
         << j.out;
-#endif
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
@@ -530,6 +568,8 @@ TEST(ToolParse, TimeValuesAtAGivenRate) {
     EXPECT_EQ(c.out, "\"5\"      5 ticks (a bare number counts ticks)\n"
                      "\"1.5s\"   150 ticks (a unit was given; clock rate 100)\n"
                      "\"0.07s\"  8 ticks (a unit was given; clock rate 100)\n"
+                     "         note: 7.000000000000001 ticks in double precision, rounded up "
+                     "to 8\n"
                      "\"70ms\"   7 ticks (a unit was given; clock rate 100)\n"
                      "\"1j\"     1 tick (a unit was given; clock rate 100)\n");
     EXPECT_EQ(c.err, "kestova: jiffies: \"5 ms\" refused: unknown unit \" ms\"; the units are s, "
@@ -572,47 +612,51 @@ TEST(ToolParse, NamesAndNumbers) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, 0) << c.err;
         EXPECT_EQ(c.out, r.out);
     }
-#ifdef KESTOVA_JQ
     // Every name kind gives the same fields.
     const std::pair<const char *, const char *> named_words[] = {
         {"rttable", "main"}, {"rtprot", "kernel"}, {"scope", "link"}, {"realm", "unknown"},
         {"dsfield", "0x10"}, {"llproto", "ipv4"},  {"ipproto", "tcp"}};
     for (const auto &[kind, word] : named_words) {
         SCOPED_TRACE(kind);
+        if (kind == std::string("ipproto") && !kestova_test::have_protocol_database()) continue;
         child_result j = kestova({"parse", "--json", kind, word, "7"});
         EXPECT_TRUE(json_holds(j.out, R"(.words | map(keys) | all(. == ["name", "named", "notes",
             "number", "ok", "word"]))"))
             << j.out;
     }
-#endif
-    if (access(KESTOVA_CONFDIR, F_OK) == 0) return;  // the reason names the files present
-    child_result bad = kestova({"parse", "rtprot", "Kernel", "256"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err,
+    // The reason names the file, and that it is not there: the test build's
+    // command with no files at its directory.
+    KESTOVA_SCENARIO(bad, {}, [] { exec_scenario_kestova({"parse", "rtprot", "Kernel", "256"}); });
+    EXPECT_EQ(bad.child.status, 1);
+    EXPECT_EQ(bad.child.err,
               "kestova: rtprot: \"Kernel\" refused: \"Kernel\" is neither a name of the table "
-              "nor a number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
-              "/rt_protos\" (not present)\n"
+              "nor a number 0..255; the names are the built-in ones and those of \""
+              KESTOVA_TEST_CONFDIR "/rt_protos\" (not present)\n"
               "kestova: rtprot: \"256\" refused: \"256\" is neither a name of the table nor a "
-              "number 0..255; the names are the built-in ones and those of \"" KESTOVA_CONFDIR
-              "/rt_protos\" (not present)\n");
+              "number 0..255; the names are the built-in ones and those of \""
+              KESTOVA_TEST_CONFDIR "/rt_protos\" (not present)\n");
 }
 
 // --- standard input -------------------------------------------------------------
 
 TEST(ToolInput, WordsFromStandardInput) {
     // One word per line, only the newline taken off: blanks stay, an empty
-    // line is an empty word; "--" makes a lone "-" a word again.
+    // line is an empty word; "--" makes a lone "-" a word again.  Words
+    // from standard input come unknown: their column is the full width.
     child_result c = kestova({"parse", "u8", "1", "-", "2"}, {}, "3\n 4\n\n5");
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.out, "\"1\"   1 (0x1)\n\"3\"   3 (0x3)\n\" 4\"  4 (0x4)\n\"5\"   5 (0x5)\n"
-                     "\"2\"   2 (0x2)\n");
-    EXPECT_EQ(c.err, "kestova: u8: \"\" refused: the word is empty\n");
+    const std::string pad(23, ' ');
+    EXPECT_EQ(c.out, "\"1\"" + pad + "1 (0x1)\n\"3\"" + pad + "3 (0x3)\n\" 4\"" + pad.substr(1) +
+                         "4 (0x4)\n\"5\"" + pad + "5 (0x5)\n\"2\"" + pad + "2 (0x2)\n");
+    EXPECT_EQ(c.err, "kestova: u8: line 3: \"\" refused: the word is empty\n");
     child_result n = kestova({"name", "rtprot", "-"}, {}, "11\n2\n");
-    EXPECT_EQ(n.out, "\"11\"  11 (0xb), prints as \"zebra\"\n\"2\"   2 (0x2), prints as \"kernel\"\n");
+    EXPECT_EQ(n.out, "\"11\"" + pad.substr(1) + "11 (0xb), prints as \"zebra\"\n\"2\"" + pad +
+                         "2 (0x2), prints as \"kernel\"\n");
     child_result literal = kestova({"parse", "u8", "--", "-"}, {}, "7\n");
     EXPECT_EQ(literal.status, 1);
     EXPECT_EQ(literal.out, "");
@@ -620,26 +664,263 @@ TEST(ToolInput, WordsFromStandardInput) {
                            "decimal, 0x hex, leading 0 octal expected)\n");
 }
 
+TEST(ToolInput, LinesNameTheirNumber) {
+    // Line numbers count the lines of standard input, across two "-".
+    const std::string input = "7\nx\n010\n";
+    child_result c = kestova({"parse", "u8", "9x", "-", "-"}, {}, input);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, "kestova: u8: \"9x\" refused: text after the number: \"x\"\n"
+                     "kestova: u8: line 2: \"x\" refused: no number at \"x\" (digits of base 0: "
+                     "decimal, 0x hex, leading 0 octal expected)\n");
+    EXPECT_NE(c.out.find("note: line 3: the leading 0 makes it octal"), std::string::npos) << c.out;
+    child_result m = kestova({"match", "10.0.0.0/8"}, {}, "10.0.0.1\n\nbogus\n");
+    EXPECT_EQ(m.err, "kestova: match: line 2: \"\" refused: not an IPv4 address (one to "
+                     "four numbers 0..255 joined by \".\")\n"
+                     "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
+                     "four numbers 0..255 joined by \".\")\n");
+    child_result j = kestova({"--json", "parse", "u8", "9", "-"}, {}, input);
+    EXPECT_TRUE(json_holds(j.out, R"(.ok == false and (.words | map(.line)) == [null, 1, 2, 3]
+        and .words[2].error.code == "no_number" and .words[3].notes[0].code == "octal")"))
+        << j.out;
+    child_result jm = kestova({"--json", "match", "10.0.0.0/8"}, {}, "10.0.0.1\nbogus\n");
+    EXPECT_TRUE(json_holds(jm.out, R"((.words | map(.line)) == [1, 2]
+        and .words[1].error.code == "not_ipv4" and .matched == 1 and .ok)"))
+        << jm.out;
+}
+
+// --- input and output failures --------------------------------------------------
+
+// As kestova(), with the child's standard descriptors set up by plumb.
+child_result kestova_plumbed(const std::vector<std::string> &args,
+                             const std::function<void()> &plumb, const std::string &input = {}) {
+    return kestova_test::run_in_child(
+        [&] {
+            plumb();
+            exec_kestova(args, {});
+        },
+        input);
+}
+
+void directory_as_stdin() {
+    int fd = open("/tmp", O_RDONLY | O_DIRECTORY);
+    dup2(fd, 0);
+    close(fd);
+}
+
+void dev_full_as_stdout() {
+    int fd = open("/dev/full", O_WRONLY);
+    dup2(fd, 1);
+    close(fd);
+}
+
+TEST(ToolIo, ReadErrorsEndWithStatusTwo) {
+    struct {
+        std::vector<std::string> args;
+        void (*plumb)();
+        const char *err;
+    } rows[] = {
+        {{"parse", "u8", "-"}, directory_as_stdin,
+         "kestova: parse: cannot read standard input: Is a directory\n"},
+        {{"name", "rtprot", "1", "-"}, directory_as_stdin,
+         "kestova: name: cannot read standard input: Is a directory\n"},
+        {{"match", "10.0.0.0/8"}, directory_as_stdin,
+         "kestova: match: cannot read standard input: Is a directory\n"},
+        {{"batch"}, directory_as_stdin,
+         "kestova: batch: cannot read standard input: Is a directory\n"},
+        {{"batch", "/tmp"}, [] {}, "kestova: batch: cannot read \"/tmp\": Is a directory\n"},
+        {{"match", "-f", "/tmp", "10.0.0.1"}, [] {},
+         "kestova: match: cannot read \"/tmp\": Is a directory\n"},
+        // A closed standard input reads as closed, whatever the command opens.
+        {{"parse", "u8", "-"}, [] { close(0); },
+         "kestova: parse: cannot read standard input: Bad file descriptor\n"},
+        {{"match", "10.0.0.0/8"}, [] { close(0); },
+         "kestova: match: cannot read standard input: Bad file descriptor\n"},
+        {{"batch", "-"}, [] { close(0); },
+         "kestova: batch: cannot read standard input: Bad file descriptor\n"},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &a : r.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova_plumbed(r.args, r.plumb);
+        EXPECT_EQ(c.status, 2);
+        EXPECT_EQ(c.err, r.err);
+        std::vector<std::string> args{"--json"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        child_result j = kestova_plumbed(args, r.plumb);
+        EXPECT_EQ(j.status, 2);
+        EXPECT_TRUE(json_holds(j.out, R"(.ok == false
+            and .error.code == "read_error" and (.error.text | startswith("cannot read")))"))
+            << j.out;
+    }
+    // What came before the failure is still shown.
+    child_result before = kestova_plumbed({"parse", "u8", "1", "-"}, directory_as_stdin);
+    EXPECT_EQ(before.out, "\"1\"" + std::string(23, ' ') + "1 (0x1)\n");
+}
+
+TEST(ToolIo, WriteErrorsEndWithStatusTwo) {
+    const std::vector<std::string> commands[] = {
+        {"parse", "u8", "1", "2", "3"}, {"--json", "parse", "u8", "1"},
+        {"match", "10.0.0.0/8", "10.0.0.1"}, {"match", "-c", "10.0.0.0/8", "10.0.0.1"},
+        {"--help"}, {"parse", "--help"}, {"--version"}, {"batch"}, {"hz"}, {"check"},
+    };
+    for (const auto &args : commands) {
+        std::string cmd;
+        for (const auto &a : args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova_plumbed(args, dev_full_as_stdout, "1\n");
+        EXPECT_EQ(c.status, 2);
+        EXPECT_NE(c.err.find("kestova: write error: No space left on device\n"),
+                  std::string::npos) << c.err;
+    }
+    // A closed standard output fails as such, once something is written.
+    child_result closed = kestova_plumbed({"parse", "u8", "1"}, [] { close(1); });
+    EXPECT_EQ(closed.status, 2);
+    EXPECT_EQ(closed.err, "kestova: write error: Bad file descriptor\n");
+    // A stream that fails stops reading: a million lines are not read on.
+    child_result stream = kestova_plumbed({"match", "0.0.0.0/0"}, dev_full_as_stdout,
+                                          std::string(8192, '\n').replace(0, 9, "10.0.0.1\n") +
+                                              std::string(200000, 'x'));
+    EXPECT_EQ(stream.status, 2);
+}
+
+// Starts kestova with args on two pipes; in: its standard input, out: its
+// standard output.
+pid_t start_kestova(const std::vector<std::string> &args, int &in, int &out) {
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to[0], 0);
+        dup2(from[1], 1);
+        for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+        exec_kestova(args, {});
+    }
+    close(to[0]);
+    close(from[1]);
+    in = to[1];
+    out = from[0];
+    return pid;
+}
+
+// What comes on fd within the time, up to a newline.
+std::string line_within(int fd, int milliseconds) {
+    std::string got;
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, milliseconds) == 1 && read(fd, &c, 1) == 1) {
+        got += c;
+        if (c == '\n') break;
+    }
+    return got;
+}
+
+TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
+    // A filter on a stream that has not ended: each result comes at once.
+    struct {
+        std::vector<std::string> args;
+        const char *lines[2];
+        const char *shown[2];
+    } rows[] = {
+        {{"match", "--line-buffered", "10.0.0.0/8"}, {"10.0.0.1\n", "10.0.0.2\n"},
+         {"10.0.0.1\n", "10.0.0.2\n"}},
+        {{"parse", "--line-buffered", "u8", "-"}, {"7\n", "8\n"}, {"7 (0x7)", "8 (0x8)"}},
+        {{"name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"}, {"zebra", "kernel"}},
+        {{"batch", "--line-buffered"}, {"one\n", "two\n"}, {"\"one\"", "\"two\""}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args[0]);
+        int in = -1, out = -1;
+        pid_t pid = start_kestova(r.args, in, out);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 2; ++i) {
+            const size_t n = std::strlen(r.lines[i]);
+            ASSERT_EQ(write(in, r.lines[i], n), ssize_t(n));
+            std::string got = line_within(out, 10000);
+            EXPECT_NE(got.find(r.shown[i]), std::string::npos) << got;
+        }
+        close(in);
+        close(out);
+        int status;
+        waitpid(pid, &status, 0);
+    }
+}
+
+TEST(ToolIo, AClosedPipeEndsQuietly) {
+    // With SIGPIPE ignored the write fails with EPIPE: no message, status 2.
+    for (bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        child_result c = kestova_plumbed({"parse", "u8", "1"}, [ignored] {
+            int p[2];
+            if (pipe(p) != 0) _exit(99);
+            dup2(p[1], 1);
+            close(p[0]);
+            close(p[1]);
+            signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);
+        });
+        EXPECT_EQ(c.err, "");
+        if (ignored)
+            EXPECT_EQ(c.status, 2);
+        else
+            EXPECT_EQ(c.signal, SIGPIPE);
+    }
+}
+
 // --- match --------------------------------------------------------------------
 
 TEST(ToolMatch, AddressesInsideThePrefix) {
+    const std::string no_inet6 = "kestova: match: \"::a00:1\" is of family inet6, which no prefix "
+                                 "is: no inet6 address can match (said once)\n";
     struct {
         std::vector<std::string> args;
         std::string input;
         int status;
-        const char *out;
+        std::string out, err = {};
     } rows[] = {
         {{"match", "10.0.0.0/8", "10.1.2.3", "11.0.0.1", "10.255.255.255"}, "", 0,
          "10.1.2.3\n10.255.255.255\n"},
         {{"match", "10.0.0.0/8", "11.0.0.1"}, "", 1, ""},
-        // The bytes of ::a00:1 begin as 10.0.0.1 does: another family never matches.
-        {{"match", "10.0.0.0/8", "::a00:1", "0a00::1"}, "", 1, ""},
+        // The bytes of ::a00:1 begin as 10.0.0.1 does: another family never
+        // matches, which is said once.
+        {{"match", "10.0.0.0/8", "::a00:1", "0a00::1"}, "", 1, "", no_inet6},
         {{"match", "2001:db8::/32", "2001:db8::1", "2001:db9::1"}, "", 0, "2001:db8::1\n"},
-        {{"match", "192.168.1.0/24"}, "192.168.1.9\n192.168.2.9\n 192.168.1.10\n", 0,
-         "192.168.1.9\n 192.168.1.10\n"},
+        // Lines print as they came; blanks and a final CR are no part of the address.
+        {{"match", "192.168.1.0/24"}, "192.168.1.9\n192.168.2.9\n 192.168.1.10\t\n192.168.1.11\r\n",
+         0, "192.168.1.9\n 192.168.1.10\t\n192.168.1.11\r\n"},
+        {{"match", "192.168.1.0/24"}, "192.168.1.12", 0, "192.168.1.12\n"},
         {{"match", "192.168.1.0/24", "192.168.1.1", "-"}, "192.168.1.2\n", 0,
          "192.168.1.1\n192.168.1.2\n"},
         {{"match", "10.0.0.0/8"}, "", 1, ""},
+        // A list of prefixes: any of them.
+        {{"match", "10.0.0.0/8,192.168.0.0/16,2001:db8::/32", "10.1.1.1", "192.168.3.3",
+          "172.16.0.1", "2001:db8::5"}, "", 0, "10.1.1.1\n192.168.3.3\n2001:db8::5\n"},
+        // -v: the lines that match none, refused words too; -c: how many lines.
+        {{"match", "-v", "10.0.0.0/8", "10.1.1.1", "11.1.1.1", "12.1.1.1"}, "", 0,
+         "11.1.1.1\n12.1.1.1\n"},
+        {{"match", "-v", "0/0", "10.1.1.1"}, "", 1, ""},
+        {{"match", "-c", "10.0.0.0/8"}, "10.0.0.1\n10.0.0.2\n11.0.0.1\n", 0, "2\n"},
+        {{"match", "-c", "10.0.0.0/8", "11.0.0.1"}, "", 1, "0\n"},
+        {{"match", "-v", "-c", "10.0.0.0/8"}, "10.0.0.1\n11.0.0.1\n", 0, "1\n"},
+        {{"match", "--count", "--invert-match", "10/8", "--", "11.0.0.1"}, "", 0, "1\n"},
+        // Zero-length prefixes: every address of their family; the keywords
+        // read without a family stand for every family.
+        {{"match", "0.0.0.0/0", "1.2.3.4", "::1"}, "", 0, "1.2.3.4\n",
+         "kestova: match: \"::1\" is of family inet6, which no prefix is: no inet6 address can "
+         "match (said once)\n"},
+        {{"match", "::/0", "1.2.3.4", "::1"}, "", 0, "::1\n",
+         "kestova: match: \"1.2.3.4\" is of family inet, which no prefix is: no inet address can "
+         "match (said once)\n"},
+        {{"match", "default", "1.2.3.4", "::1", "255.255.255.255"}, "", 0,
+         "1.2.3.4\n::1\n255.255.255.255\n"},
+        {{"match", "any", "1.2.3.4"}, "", 0, "1.2.3.4\n"},
+        {{"match", "all", "::"}, "", 0, "::\n"},
+        {{"match", "--family", "inet6", "default", "::1", "::2"}, "", 0, "::1\n::2\n"},
+        {{"match", "--family", "ipv6", "all", "::1", "1.2.3.4"}, "", 0, "::1\n",
+         "kestova: match: \"1.2.3.4\" refused: not an IPv6 address (eight groups of 1 to 4 hex "
+         "digits joined by \":\", one \"::\" for a run of zero groups)\n"},
+        {{"match", "--family", "4", "any", "1.2.3.4", "::1"}, "", 0, "1.2.3.4\n",
+         "kestova: match: \"::1\" refused: an address of family inet6, where another family was "
+         "asked for\n"},
     };
     for (const auto &r : rows) {
         std::string cmd;
@@ -648,30 +929,72 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
         child_result c = kestova(r.args, {}, r.input);
         EXPECT_EQ(c.status, r.status) << c.err;
         EXPECT_EQ(c.out, r.out);
-        EXPECT_EQ(c.err, "");
+        EXPECT_EQ(c.err, r.err);
     }
     child_result bad = kestova({"match", "10.0.0.0/8", "nothing", "10.0.0.1"});
     EXPECT_EQ(bad.status, 0);
     EXPECT_EQ(bad.out, "10.0.0.1\n");
     EXPECT_EQ(bad.err, "kestova: match: \"nothing\" refused: not an IPv4 address (one to four "
                        "numbers 0..255 joined by \".\")\n");
-    child_result prefix = kestova({"match", "10.0.0.0/33", "10.0.0.1"});
-    EXPECT_EQ(prefix.status, 2);
-    EXPECT_EQ(prefix.out, "");
-    EXPECT_EQ(prefix.err, "kestova: match: \"10.0.0.0/33\" refused: length 33 is above the "
-                          "family's maximum 32\n");
-#ifdef KESTOVA_JQ
+    // Said once per family, however many addresses of it come.
+    child_result once = kestova({"match", "10.0.0.0/8"}, {}, "::1\n::2\n10.0.0.1\n::3\n");
+    EXPECT_EQ(once.err, "kestova: match: line 1: \"::1\" is of family inet6, which no prefix "
+                        "is: no inet6 address can match (said once)\n");
+    for (const char *list : {"10.0.0.0/33", "10.0.0.0/8,", "10/8,,11/8"}) {
+        SCOPED_TRACE(list);
+        child_result prefix = kestova({"match", list, "10.0.0.1"});
+        EXPECT_EQ(prefix.status, 2);
+        EXPECT_EQ(prefix.out, "");
+        EXPECT_NE(prefix.err.find(" refused: "), std::string::npos) << prefix.err;
+    }
+    EXPECT_EQ(kestova({"match", "10.0.0.0/33", "10.0.0.1"}).err,
+              "kestova: match: \"10.0.0.0/33\" refused: length 33 is above the family's "
+              "maximum 32\n");
     child_result j = kestova({"match", "--json", "10.0.0.0/8", "10.0.0.1", "::1", "x"});
     EXPECT_EQ(j.status, 0);
-    EXPECT_TRUE(json_holds(j.out, R"(.command == "match" and .ok and .matched == 1
-        and .prefix.word == "10.0.0.0/8" and .prefix.prefix.network == "10.0.0.0"
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "match" and .ok and .matched == 1 and .count == 1
+        and .prefixes[0].word == "10.0.0.0/8" and .prefixes[0].prefix.network == "10.0.0.0"
         and (.words | map(.matches)) == [true, false, null]
         and .words[2].error.code == "not_ipv4")"))
         << j.out;
+    child_result jc = kestova({"match", "--json", "-v", "-c", "10/8,::/0", "10.0.0.1", "::1", "1.1.1.1"});
+    EXPECT_EQ(jc.status, 0);
+    EXPECT_TRUE(json_holds(jc.out, R"(.invert and .count == 1 and .matched == 2
+        and (.prefixes | length) == 2 and has("words") == false)"))
+        << jc.out;
     child_result jp = kestova({"match", "--json", "10.0.0.0/33"});
     EXPECT_EQ(jp.status, 2);
     EXPECT_TRUE(json_holds(jp.out, R"(.ok == false and .error.code == "length_above")")) << jp.out;
-#endif
+}
+
+TEST(ToolMatch, PrefixesFromAFile) {
+    scratch s;
+    const std::string list = s.write("nets", "# our networks\n10.0.0.0/8\n\n  192.168.0.0/16\r\n"
+                                             "2001:db8::/32\n");
+    child_result c = kestova({"match", "-f", list}, {}, "10.1.1.1\n172.16.0.1\n192.168.9.9\n"
+                                                        "2001:db8::1\n");
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "10.1.1.1\n192.168.9.9\n2001:db8::1\n");
+    EXPECT_EQ(c.err, "");
+    // With -f every word is an address; two files add up.
+    const std::string more = s.write("more", "172.16.0.0/12\n");
+    child_result two = kestova({"match", "-f", list, "--file=" + more, "172.16.0.1", "8.8.8.8"});
+    EXPECT_EQ(two.out, "172.16.0.1\n");
+    // A bad prefix names its file and line.
+    const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/99\n");
+    child_result b = kestova({"match", "-f", bad, "10.0.0.1"});
+    EXPECT_EQ(b.status, 2);
+    EXPECT_EQ(b.out, "");
+    EXPECT_EQ(b.err, "kestova: match: \"" + bad + "\" line 2: \"10.0.0.0/99\" refused: length 99 "
+                     "is above the family's maximum 32\n");
+    child_result missing = kestova({"match", "-f", s.dir() + "/none", "10.0.0.1"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "kestova: match: cannot open \"" + s.dir() + "/none\": No such file "
+                           "or directory\n");
+    // An empty list matches nothing; -v then prints every line.
+    const std::string empty = s.write("empty", "# none yet\n");
+    EXPECT_EQ(kestova({"match", "-f", empty, "10.0.0.1"}).status, 1);
+    EXPECT_EQ(kestova({"match", "-v", "-f", empty, "10.0.0.1"}).out, "10.0.0.1\n");
 }
 
 // --- name ---------------------------------------------------------------------
@@ -703,6 +1026,7 @@ TEST(ToolName, NumbersToNames) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[1]);
+        if (r.args[1] == "ipproto" && !kestova_test::have_protocol_database()) continue;
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, r.status) << c.err;
         EXPECT_EQ(c.out, r.out);
@@ -711,7 +1035,6 @@ TEST(ToolName, NumbersToNames) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "kestova: realm: \"zero\" refused: no number at \"zero\" (digits of base "
                        "0: decimal, 0x hex, leading 0 octal expected)\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"name", "--json", "scope", "253", "7"});
     EXPECT_EQ(j.status, 0);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "name" and .kind == "scope" and .ok
@@ -729,9 +1052,10 @@ TEST(ToolName, NumbersToNames) {
             "number", "ok", "word"]))"))
             << k.out;
     }
-    child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
-    EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
-#endif
+    if (kestova_test::have_protocol_database()) {
+        child_result ip = kestova({"name", "--json", "ipproto", "6", "250"});
+        EXPECT_TRUE(json_holds(ip.out, R"(.words | map(.named) == [true, false])")) << ip.out;
+    }
 }
 
 // --- route --------------------------------------------------------------------
@@ -808,7 +1132,6 @@ TEST(ToolRoute, RefusedWordsDoNotHideTheOthers) {
               "kestova: keyword: \"table\" refused: the keyword \"table\" needs a value\n");
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolRoute, Json) {
     child_result c = kestova({"route", "--json", "10.1.0.0/16", "proto", "zebra", "t", "main"});
     EXPECT_EQ(c.status, 0);
@@ -825,7 +1148,6 @@ TEST(ToolRoute, Json) {
         and .words[3].abbreviated == true)"))
         << c.out;
 }
-#endif
 
 // --- batch --------------------------------------------------------------------
 
@@ -855,20 +1177,17 @@ TEST(ToolBatch, CommentsContinuationsAndLineNumbers) {
 
 TEST(ToolBatch, UnreadableInput) {
     child_result c = kestova({"batch", "/nonexistent/cmds"});
-    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.status, 2);
     EXPECT_EQ(c.out, "");
     EXPECT_EQ(c.err, "kestova: batch: cannot open \"/nonexistent/cmds\": No such file or "
                      "directory\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"batch", "--json", "/nonexistent/cmds"});
-    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(j.status, 2);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "batch" and .ok == false
         and .error.code == "cannot_open" and (.error.text | endswith("No such file or directory")))"))
         << j.out;
-#endif
 }
 
-#ifdef KESTOVA_JQ
 TEST(ToolBatch, Json) {
     child_result c = kestova({"batch", "--json"}, {}, batch_text);
     EXPECT_EQ(c.status, 0);
@@ -879,7 +1198,6 @@ TEST(ToolBatch, Json) {
                           "words": ["lane", "open", "10.0.0.0/8", "table", "10000"]})"))
         << c.out;
 }
-#endif
 
 // --- hz -----------------------------------------------------------------------
 
@@ -888,8 +1206,10 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     std::string good = s.write("psched", "000003e8 00000040 000f4240 000000fa\n");
     std::string bad = s.write("psched-bad", "000003e8 00000040 000f4241 000000fa\n");
     std::string root = s.dir() + "/proc";
-    std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root + "/net/psched'")
-                    .c_str());
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/net' && cp '" + good + "' '" + root +
+                           "/net/psched'")
+                              .c_str()),
+              0);
     // The library cuts a path from the environment to 1022 bytes; the
     // command shows the file that was read.
     std::string long_path = "/nonexistent";
@@ -938,7 +1258,6 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
                                  0),
               0u)
         << negative.out;
-#ifdef KESTOVA_JQ
     child_result jn = kestova({"hz", "--json"}, {{"HZ", "-5"}});
     EXPECT_TRUE(json_holds(jn.out, R"(.ok == false and .hz == -5
         and .notes == [{"code": "rate_not_positive",
@@ -948,7 +1267,6 @@ TEST(ToolHz, SourcesOfTheKernelRate) {
     EXPECT_TRUE(json_holds(j.out, ".command == \"hz\" and .hz == 250 and .source == \"psched\" "
                                   "and .path == \"" + good + "\" and (.user_hz | type) == \"number\""))
         << j.out;
-#endif
 }
 
 // --- check --------------------------------------------------------------------
@@ -1004,7 +1322,6 @@ TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
                   "reads as 10\n" +
               d + "/rt_tables: 5 lines, 4 entries, 3 findings\n"
               "check: 10 findings: something would be lost\n");
-#ifdef KESTOVA_JQ
     child_result j = kestova({"--json", "check", "--dir", d});
     EXPECT_EQ(j.status, 1);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "check" and .ok == false and .findings == 10
@@ -1018,7 +1335,6 @@ TEST(ToolCheck, ReportsWhatTheLibraryWouldLose) {
                 "library_message": ("Database " + $dir + "/rt_protos is corrupted at justaword\n\n")})",
                            d))
         << j.out;
-#endif
 }
 
 TEST(ToolCheck, CleanAbsentAndUnreadable) {
@@ -1052,18 +1368,16 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
         EXPECT_EQ(none.status, 2);
         EXPECT_EQ(none.out, "");
         EXPECT_EQ(none.err, w.message);
-#ifdef KESTOVA_JQ
         child_result j = kestova({"check", "--json", "--dir", w.dir});
         EXPECT_EQ(j.status, 2);
         EXPECT_TRUE(json_holds(j.out, ".command == \"check\" and .ok == false and "
                                       ".error.code == $dir",
                                w.code))
             << j.out;
-#endif
     }
 
     // The library reads regular files alone.
-    std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str());
+    ASSERT_EQ(std::system(("mkdir '" + s.dir() + "/rt_tables'").c_str()), 0);
     child_result dir = kestova({"check", "--dir", s.dir()});
     EXPECT_EQ(dir.status, 1);
     EXPECT_NE(dir.out.find("/rt_tables: is not a regular file; the library reads nothing from "
@@ -1097,10 +1411,10 @@ TEST(ToolDirectory, AnswersFromADraft) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("those of \"" + d + "/rt_tables\"\n"), std::string::npos)
         << unknown.err;
-    // Without --dir, the library's own directory answers.
-    if (access(KESTOVA_CONFDIR, F_OK) != 0) {
-        EXPECT_EQ(kestova({"parse", "rttable", "isp1"}).status, 1);
-    }
+    // Without --dir, the library's own directory answers (the test build's,
+    // with no files).
+    KESTOVA_SCENARIO(own, {}, [] { exec_scenario_kestova({"parse", "rttable", "isp1"}); });
+    EXPECT_EQ(own.child.status, 1);
     for (const char *command : {"parse", "name", "route"}) {
         SCOPED_TRACE(command);
         child_result bad = kestova({command, "--dir", d + "/none", "rttable", "1"});
@@ -1129,7 +1443,6 @@ TEST(ToolDirectory, AnswersFromADraft) {
                             "         255  \"local\"\n"),
               std::string::npos)
         << list.out;
-#ifdef KESTOVA_JQ
     child_result j = kestova({"check", "--json", "--list", "--dir", d});
     EXPECT_TRUE(json_holds(j.out, R"((.files | map(.file)) == ["rt_dsfield", "rt_realms",
         "rt_scopes", "rt_protos", "rt_tables"]
@@ -1138,14 +1451,13 @@ TEST(ToolDirectory, AnswersFromADraft) {
                                 {"number": 255, "name": "local"}]
         and .files[0].names == [{"number": 0, "name": "0"}])"))
         << j.out;
-#endif
 }
 
 // check knows the built-in names of each table: they are the names the
 // library gives the numbers 0..255 when no file is there.
+// The library's names come from the test build's command with no files
+// at its directory, so the machine's files cannot add to them.
 TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
-    if (access(KESTOVA_CONFDIR, F_OK) == 0)
-        GTEST_SKIP() << KESTOVA_CONFDIR << " exists here; the built-in names are not alone";
     const std::pair<const char *, const char *> tables[] = {
         {"dsfield", "rt_dsfield"}, {"realm", "rt_realms"}, {"scope", "rt_scopes"},
         {"rtprot", "rt_protos"},   {"rttable", "rt_tables"},
@@ -1159,7 +1471,8 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
             every_number += std::to_string(n) + " t" + std::to_string(n) + "\n";
         }
         std::map<int, std::string> library, tool;
-        std::istringstream names(kestova(args).out);
+        KESTOVA_SCENARIO(built_in, {}, [&args] { exec_scenario_kestova(args); });
+        std::istringstream names(built_in.child.out);
         const std::regex named(R"re("(\d+)" +\d+ \(0x[0-9a-f]+\), prints as "(.*)")re");
         std::smatch m;
         for (std::string line; std::getline(names, line);)
@@ -1178,8 +1491,8 @@ TEST(ToolCheck, KnowsTheLibrarysBuiltInNames) {
 
 // --- the library's own directory ----------------------------------------------
 
-// With the files at the directory the library reads (in a private mount
-// namespace), check reads that directory by default, and what the library
+// With the files at the directory the library reads (the test build's),
+// check reads that directory by default, and what the library
 // says while loading reaches the user unchanged.
 // The library, reading the files that check reports on, does what check
 // says: the lower of two numbers wins a name, replaced and ignored names
@@ -1189,22 +1502,22 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
     const kestova_test::file_set files = {{"rt_protos", lossy_protos},
                                           {"rt_tables", lossy_tables}};
     KESTOVA_SCENARIO(protos, files, [] {
-        exec_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"}, {});
+        exec_scenario_kestova({"parse", "rtprot", "mine", "kernel", "big", "never", "mykernel"});
     });
     EXPECT_EQ(protos.child.status, 1);
     EXPECT_EQ(protos.child.out, "\"mine\"      20 (0x14), prints as \"mine\"\n"
                                 "\"mykernel\"  2 (0x2), prints as \"mykernel\"\n");
     const std::string no_name = " is neither a name of the table nor a number 0..255; the names "
-                                "are the built-in ones and those of \"" KESTOVA_CONFDIR
+                                "are the built-in ones and those of \"" KESTOVA_TEST_CONFDIR
                                 "/rt_protos\"\n";
     EXPECT_EQ(protos.child.err,
-              "Database " KESTOVA_CONFDIR "/rt_protos is corrupted at justaword\n\n"
+              "Database " KESTOVA_TEST_CONFDIR "/rt_protos is corrupted at justaword\n\n"
               "kestova: rtprot: \"kernel\" refused: \"kernel\"" + no_name +
               "kestova: rtprot: \"big\" refused: \"big\"" + no_name +
               "kestova: rtprot: \"never\" refused: \"never\"" + no_name);
 
     KESTOVA_SCENARIO(tables, files, [] {
-        exec_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"}, {});
+        exec_scenario_kestova({"parse", "rttable", "bar", "main", "mymain", "neg"});
     });
     EXPECT_EQ(tables.child.status, 1);
     EXPECT_EQ(tables.child.out, "\"bar\"     10 (0xa), prints as \"bar\"\n"
@@ -1212,14 +1525,14 @@ TEST(ToolScenario, TheLibraryDoesWhatCheckSays) {
                                 "\"mymain\"  254 (0xfe), prints as \"mymain\"\n");
     EXPECT_EQ(tables.child.err, "kestova: rttable: \"neg\" refused: \"neg\" is neither a name of "
                                 "the table nor a number 0..4294967295; the names are the built-in "
-                                "ones and those of \"" KESTOVA_CONFDIR "/rt_tables\"\n");
+                                "ones and those of \"" KESTOVA_TEST_CONFDIR "/rt_tables\"\n");
 }
 
 TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
     const kestova_test::file_set files = {{"rt_protos", "11 myzebra\njustaword\n"}};
-    const std::string protos = std::string(KESTOVA_CONFDIR) + "/rt_protos";
+    const std::string protos = std::string(KESTOVA_TEST_CONFDIR) + "/rt_protos";
     KESTOVA_SCENARIO(route, files, [] {
-        exec_kestova({"route", "10.0.0.0/8", "proto", "myzebra"}, {});
+        exec_scenario_kestova({"route", "10.0.0.0/8", "proto", "myzebra"});
     });
     EXPECT_EQ(route.child.status, 0) << route.child.err;
     EXPECT_NE(route.child.out.find("\"myzebra\"     rtprot   11 (0xb), prints as \"myzebra\"\n"),
@@ -1227,7 +1540,7 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
         << route.child.out;
     EXPECT_EQ(route.child.err, "Database " + protos + " is corrupted at justaword\n\n");
 
-    KESTOVA_SCENARIO(check, files, [] { exec_kestova({"check"}, {}); });
+    KESTOVA_SCENARIO(check, files, [] { exec_scenario_kestova({"check"}); });
     EXPECT_EQ(check.child.status, 1);
     EXPECT_NE(check.child.out.find(protos + ":1: 11 prints as \"myzebra\" instead of the "
                                             "built-in name \"zebra\" once the file is read; "
@@ -1238,17 +1551,15 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
               std::string::npos)
         << check.child.out;
 
-#ifdef KESTOVA_JQ
     KESTOVA_SCENARIO(json, files, [] {
-        exec_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"}, {});
+        exec_scenario_kestova({"--json", "parse", "rtprot", "myzebra", "zebra"});
     });
     EXPECT_EQ(json.child.status, 1);
     EXPECT_TRUE(json_holds(json.child.out, R"(.words[0].number == 11
         and .words[0].diagnostic == "Database " + $dir + "/rt_protos is corrupted at justaword\n\n"
         and .words[1].ok == false and (.words[1] | has("diagnostic") | not))",
-                           KESTOVA_CONFDIR))
+                           KESTOVA_TEST_CONFDIR))
         << json.child.out;
-#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace kestova_tool {
 
@@ -25,32 +26,43 @@ const char batch_help[] =
     "Each logical line shows its physical line numbers, getcmdline's result (bytes\n"
     "read, less 2 per join), its text and its words.\n"
     "\n"
-    "Exit status: 0 the input was read to its end, 1 it cannot be opened or\n"
-    "getcmdline ran out of memory, 2 usage error.\n";
+    "Each line is written as soon as it is read (--line-buffered: flushed too).\n"
+    "\n"
+    "Exit status: 0 the input was read to its end, 1 getcmdline ran out of\n"
+    "memory, 2 usage error, or the input cannot be opened or read, or the output\n"
+    "cannot be written.\n";
 
 }  // namespace
 
 int batch_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("batch", argc, argv, {}, a)) return status_usage;
+    if (!read_arguments("batch", argc, argv, {}, a, {"--line-buffered"})) return status_usage;
     if (a.help) return print_help("batch", batch_help);
     if (a.words.size() > 1)
         return usage_error("batch", "one input at most, not " + std::to_string(a.words.size()));
     const char *path = a.words.empty() ? "-" : a.words[0];
     bool from_stdin = std::strcmp(path, "-") == 0;
-    FILE *in = from_stdin ? stdin : std::fopen(path, "r");
+    FILE *in = from_stdin ? stdin : std::fopen(path, "re");
     if (in == nullptr)
         return input_error("batch", "cannot_open",
                            "cannot open " + quote(path) + ": " + std::strerror(errno),
-                           status_refused);
+                           status_io);
 
-    json lines = json::array();
+    set_line_buffering(a.flag("--line-buffered"));
+    std::optional<json_stream> lines;
+    if (a.json) {
+        json head = json::object();
+        head.set("command", "batch").set("file", path);
+        lines.emplace(head, "lines");
+    }
     char *line = nullptr;
     size_t size = 0;
     int status = status_ok;
     cmdlineno = 0;
-    for (;;) {
+    int read_errno = 0;
+    while (!output_failed()) {
         int first = cmdlineno + 1;
+        errno = 0;
         ssize_t n = getcmdline(&line, &size, in);
         if (n < 0) {
             // -1 with the buffer gone is the one out-of-memory outcome; at
@@ -59,6 +71,8 @@ int batch_command(int argc, char **argv) {
                 print_error("batch: getcmdline ran out of memory at line " +
                             std::to_string(cmdlineno));
                 status = status_refused;
+            } else if (std::ferror(in)) {
+                read_errno = errno ? errno : EIO;
             }
             break;
         }
@@ -81,7 +95,7 @@ int batch_command(int argc, char **argv) {
                 .set("result", static_cast<long long>(n))
                 .set("text", text)
                 .set("words", std::move(words));
-            lines.push(std::move(o));
+            lines->push(o);
         } else {
             std::string where = first == last ? "line " + std::to_string(first)
                                               : "lines " + std::to_string(first) + "-" +
@@ -93,14 +107,18 @@ int batch_command(int argc, char **argv) {
     }
     std::free(line);
     if (!from_stdin) std::fclose(in);
-    if (a.json) {
-        json doc = json::object();
-        doc.set("command", "batch")
-            .set("file", path)
-            .set("lines", std::move(lines))
-            .set("physical_lines", cmdlineno)
-            .set("ok", status == status_ok);
-        print_json(doc);
+    const std::string failure = "cannot read " + (from_stdin ? std::string("standard input")
+                                                             : quote(path)) +
+                                ": " + std::strerror(read_errno);
+    if (read_errno) {
+        print_error("batch: " + failure);
+        status = status_io;
+    }
+    if (lines) {
+        json tail = json::object();
+        tail.set("physical_lines", cmdlineno).set("ok", status == status_ok);
+        if (read_errno) tail.set("error", error_object("read_error", failure));
+        lines->end(tail);
     }
     return status;
 }

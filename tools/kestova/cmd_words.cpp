@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
@@ -30,9 +31,10 @@ json remarks_json(const std::vector<remark> &notes) {
     return a;
 }
 
-json row_json(const row &w) {
+json row_json(const row &w, long line) {
     json o = json::object();
     o.set("word", w.word);
+    if (line > 0) o.set("line", line);
     if (!w.role.empty()) o.set("role", w.role);
     o.set("ok", w.r.ok);
     o.merge(w.r.fields);
@@ -47,60 +49,102 @@ json row_json(const row &w) {
 // Words longer than this stand on a line of their own, above their result.
 constexpr size_t word_column = 24;
 
-// Text: the lines of each accepted word on standard output, word and role
-// in columns, the remarks below the result; a refusal line on standard
-// error for each refused word.  JSON: the document with the rows under
-// "words".  Returns the status.
-int finish(const char *command, bool as_json, json document, const std::vector<row> &rows) {
-    bool all_ok = true;
-    size_t width = 0, role_width = 0;
-    for (const auto &w : rows) {
-        size_t q = quote(w.word).size();
-        if (q <= word_column) width = std::max(width, q);
-        role_width = std::max(role_width, w.role.size());
+// "line N" for a word of standard input, "" for one of the command line.
+std::string where(long line) { return line > 0 ? "line " + std::to_string(line) : ""; }
+
+// The results of words, each written as it comes.  Text: the lines of
+// each accepted word on standard output, word and role in columns, the
+// remarks below the result; a refusal line on standard error for each
+// refused word.  JSON: the document with the rows under "words", "ok" at
+// its end.
+class word_output {
+public:
+    // kind: what refusals name; width, role_width: of the word and role
+    // columns.
+    word_output(const char *command, const char *kind, bool as_json, const json &head,
+                size_t width, size_t role_width)
+        : command_(command), kind_(kind), width_(width), role_width_(role_width),
+          indent_(width + 2 + (role_width ? role_width + 2 : 0)) {
+        if (as_json) stream_.emplace(head, "words");
     }
-    const size_t indent = width + 2 + (role_width ? role_width + 2 : 0);
-    json words = json::array();
-    for (const auto &w : rows) {
-        all_ok = all_ok && w.r.ok;
+
+    // One word's result; line: its line of standard input, or 0.  Returns
+    // false once standard output fails.
+    bool print(const row &w, long line) {
+        all_ok_ = all_ok_ && w.r.ok;
         pass_on(w.r.diagnostic);
         if (!w.r.ok) {
-            print_refusal(w.role.empty() ? command : w.role.c_str(), w.word.c_str(), w.r);
-        } else if (!as_json) {
+            print_refusal(w.role.empty() ? kind_ : w.role.c_str(), w.word.c_str(), w.r,
+                          where(line));
+        } else if (!stream_) {
             std::string q = quote(w.word);
-            if (q.size() > width) {
-                std::printf("%s\n%*s", q.c_str(), int(width + 2), "");
+            if (q.size() > width_) {
+                std::printf("%s\n%*s", q.c_str(), int(width_ + 2), "");
             } else {
-                std::printf("%-*s  ", int(width), q.c_str());
+                std::printf("%-*s  ", int(width_), q.c_str());
             }
-            if (role_width) std::printf("%-*s  ", int(role_width), w.role.c_str());
+            if (role_width_) std::printf("%-*s  ", int(role_width_), w.role.c_str());
             for (size_t i = 0; i < w.r.lines.size(); ++i)
-                std::printf("%*s%s\n", i ? int(indent) : 0, "", w.r.lines[i].c_str());
+                std::printf("%*s%s\n", i ? int(indent_) : 0, "", w.r.lines[i].c_str());
+            const std::string at = line > 0 ? where(line) + ": " : "";
             for (const auto &n : w.r.notes)
-                std::printf("%*snote: %s\n", int(indent), "", n.text.c_str());
+                std::printf("%*snote: %s%s\n", int(indent_), "", at.c_str(), n.text.c_str());
         }
-        if (as_json) words.push(row_json(w));
+        if (stream_) stream_->push(row_json(w, line));
+        return !output_failed();
     }
-    if (as_json) {
-        document.set("words", std::move(words)).set("ok", all_ok);
-        print_json(document);
+
+    // Ends the output; read_ok: whether standard input was read to its end.
+    // Returns the status.
+    int end(bool read_ok) {
+        if (!read_ok) read_error(command_, stdin_lines());
+        if (stream_) {
+            json tail = json::object();
+            tail.set("ok", read_ok && all_ok_);
+            if (!read_ok)
+                tail.set("error", error_object("read_error", stdin_lines().error_text()));
+            stream_->end(tail);
+        }
+        return !read_ok ? status_io : all_ok_ ? status_ok : status_refused;
     }
-    return all_ok ? status_ok : status_refused;
+
+private:
+    const char *command_, *kind_;
+    size_t width_, role_width_, indent_;
+    std::optional<json_stream> stream_;
+    bool all_ok_ = true;
+};
+
+// The width of the word column for words[first..]: that of the widest
+// word up to word_column; words from standard input come unknown, so
+// with a "-" the column is word_column wide.
+size_t word_width(const arguments &a, size_t first) {
+    size_t width = 0;
+    for (size_t i = first; i < a.words.size(); ++i) {
+        size_t q = a.from_stdin(i) ? word_column : quote(a.words[i]).size();
+        if (q <= word_column) width = std::max(width, q);
+    }
+    return width;
 }
 
-// The families --family accepts, by the names family_name gives them.
-const int families[] = {AF_UNSPEC, AF_INET, AF_INET6, AF_DECnet};
+// The names --family accepts and the family each stands for.
+const struct {
+    const char *name;
+    int family;
+} families[] = {{"unspec", AF_UNSPEC}, {"inet", AF_INET},   {"ipv4", AF_INET},
+                {"4", AF_INET},        {"inet6", AF_INET6}, {"ipv6", AF_INET6},
+                {"6", AF_INET6},       {"dnet", AF_DECnet}, {"decnet", AF_DECnet}};
 
 bool family_option(const char *command, const arguments &a, int &family) {
     const char *f = a.value("--family");
     if (f == nullptr) return true;
     std::vector<std::string> accepted;
-    for (int n : families) {
-        if (std::strcmp(f, family_name(n)) == 0) {
-            family = n;
+    for (const auto &n : families) {
+        if (std::strcmp(f, n.name) == 0) {
+            family = n.family;
             return true;
         }
-        accepted.emplace_back(family_name(n));
+        accepted.emplace_back(n.name);
     }
     usage_error(command, "unknown family " + quote(f) + "; accepted: " + join(accepted));
     return false;
@@ -129,7 +173,7 @@ const route_keyword route_keywords[] = {
 };
 
 const char route_help[] =
-    "usage: kestova route [--json] [--family unspec|inet|inet6|dnet] [--dir DIR] WORD...\n"
+    "usage: kestova route [--json] [--family F] [--dir DIR] WORD...\n"
     "\n"
     "Reads the words of a route the way a routing tool does and shows what the\n"
     "library made of each.  A word that abbreviates a keyword (tested with\n"
@@ -140,7 +184,8 @@ const char route_help[] =
     "  scope    route scope      (rtnl_rtscope_a2n)\n"
     "  realm    realm            (rtnl_rtrealm_a2n)\n"
     "Any other word is the prefix (get_prefix_1, family unspec unless --family\n"
-    "says otherwise).  Values show their number and the name it prints back as;\n"
+    "says otherwise: unspec, inet or ipv4 or 4, inet6 or ipv6 or 6, dnet).\n"
+    "Values show their number and the name it prints back as;\n"
     "the prefix shows its family, bytes, length and flag, and the facts of the\n"
     "prefix (network, netmask, broadcast, hosts, number of addresses).  With\n"
     "--dir, the names come from the name database files in DIR, loaded by the\n"
@@ -210,7 +255,16 @@ int route_command(int argc, char **argv) {
     }
     json doc = json::object();
     doc.set("command", "route").set("family", family_name(o.family));
-    return finish("route", a.json, std::move(doc), rows);
+    size_t width = 0, role_width = 0;
+    for (const auto &w : rows) {
+        size_t q = quote(w.word).size();
+        if (q <= word_column) width = std::max(width, q);
+        role_width = std::max(role_width, w.role.size());
+    }
+    word_output out("route", "route", a.json, doc, width, role_width);
+    for (const auto &w : rows)
+        if (!out.print(w, 0)) break;
+    return out.end(true);
 }
 
 // --- parse ------------------------------------------------------------------
@@ -218,13 +272,14 @@ int route_command(int argc, char **argv) {
 std::string parse_help() {
     std::string t =
         "usage: kestova parse [--json] [--base N] [--family F] [--len N] [--dir DIR]\n"
-        "                     KIND WORD...|-\n"
+        "                     [--line-buffered] KIND WORD...|-\n"
         "\n"
         "Reads each WORD with the library's reader of KIND and shows what it made of\n"
         "it, with a note wherever that may differ from what the word seems to say\n"
         "(a saturated or wrapped number, an octal part, ignored text, ...).  A refused\n"
         "word gives one error line with the reason; the others are still read.  A \"-\"\n"
-        "reads the words from standard input, one per line (after \"--\" it is a word).\n"
+        "reads the words from standard input, one per line (after \"--\" it is a word),\n"
+        "each shown as it is read, its errors and notes with its line number.\n"
         "\n"
         "kinds:\n";
     for (const auto &k : word_kinds()) {
@@ -239,18 +294,22 @@ std::string parse_help() {
     t += "\n"
          "  --base N    number base handed to the reader: 0 (the default: 0x hex,\n"
          "              leading 0 octal, else decimal) or 2..36\n"
-         "  --family F  unspec (the default), inet, inet6 or dnet\n"
+         "  --family F  unspec (the default), inet (ipv4, 4), inet6 (ipv6, 6) or\n"
+         "              dnet (decnet)\n"
          "  --len N     bytes of output buffer (hex: the number of components;\n"
          "              lladdr: 32)\n"
          "  --dir DIR   the name tables answer from the files in DIR\n"
+         "  --line-buffered  flush each line (always so on a terminal)\n"
          "\n"
-         "Exit status: 0 every word read, 1 some word refused, 2 usage error.\n";
+         "Exit status: 0 every word read, 1 some word refused, 2 usage error or\n"
+         "trouble reading the input or writing the output.\n";
     return t;
 }
 
 int parse_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("parse", argc, argv, {"--base", "--family", "--len", "--dir"}, a))
+    if (!read_arguments("parse", argc, argv, {"--base", "--family", "--len", "--dir"}, a,
+                        {"--line-buffered"}))
         return status_usage;
     if (a.help) return print_help("parse", parse_help());
     if (a.words.empty())
@@ -268,9 +327,11 @@ int parse_command(int argc, char **argv) {
         if (a.value(ap.option) && !(kind->options & ap.bit))
             return usage_error("parse", std::string("option ") + ap.option +
                                             " does not apply to kind " + kind->name);
-    // Any base goes to the reader, which says why it refuses one.
-    if (const char *b = a.value("--base"))
+    if (const char *b = a.value("--base")) {
         if (!option_number("parse", "--base", b, INT32_MIN, INT32_MAX, o.base)) return status_usage;
+        if (o.base < 0 || o.base == 1 || o.base > 36)
+            return usage_error("parse", "option --base takes 0 or a number 2..36, not " + quote(b));
+    }
     if (!family_option("parse", a, o.family)) return status_usage;
     if (const char *l = a.value("--len"))
         if (!option_number("parse", "--len", l, 0, 65536, o.len)) return status_usage;
@@ -279,31 +340,36 @@ int parse_command(int argc, char **argv) {
     if (!directory_option("parse", a, dir)) return status_usage;
     if (!dir.empty()) answer_from(dir);
 
-    std::vector<row> rows;
-    for (const std::string &word : a.expand(1))
-        rows.push_back({word, "", read_word(*kind, word.c_str(), o)});
+    set_line_buffering(a.flag("--line-buffered"));
     json doc = json::object();
     doc.set("command", "parse").set("kind", kind->name);
     if (kind->options & takes_base) doc.set("base", o.base);
     if (kind->options & takes_family) doc.set("family", family_name(o.family));
     if ((kind->options & takes_len) && o.len >= 0) doc.set("len", o.len);
-    return finish(kind->name, a.json, std::move(doc), rows);
+    word_output out("parse", kind->name, a.json, doc, word_width(a, 1), 0);
+    std::string word;
+    const bool read_ok = each_word(a, 1, [&](std::string_view text, long line) {
+        word.assign(text);
+        return out.print({word, "", read_word(*kind, word.c_str(), o)}, line);
+    });
+    return out.end(read_ok);
 }
 
 // --- name -------------------------------------------------------------------
 
 int name_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("name", argc, argv, {"--dir"}, a)) return status_usage;
+    if (!read_arguments("name", argc, argv, {"--dir"}, a, {"--line-buffered"}))
+        return status_usage;
     if (a.help) {
         std::string t =
-            "usage: kestova name [--json] [--dir DIR] KIND NUMBER...|-\n"
+            "usage: kestova name [--json] [--dir DIR] [--line-buffered] KIND NUMBER...|-\n"
             "\n"
             "Converts each NUMBER (decimal, 0x hex or 0 octal) to its name with the\n"
             "library's number-to-name conversion of KIND, and tells whether the name\n"
             "comes from a table or is the number written out.  A \"-\" reads the numbers\n"
-            "from standard input, one per line.  With --dir, the tables answer from\n"
-            "the name database files in DIR.\n"
+            "from standard input, one per line, each shown as it is read.  With --dir,\n"
+            "the tables answer from the name database files in DIR.\n"
             "\n"
             "kinds:\n";
         for (const auto &k : number_kinds()) {
@@ -311,7 +377,8 @@ int name_command(int argc, char **argv) {
             std::snprintf(line, sizeof line, "  %-9s %s\n", k.name, k.what);
             t += line;
         }
-        t += "\nExit status: 0 every number converted, 1 some word is no number, 2 usage error.\n";
+        t += "\nExit status: 0 every number converted, 1 some word is no number, 2 usage error\n"
+             "or trouble reading the input or writing the output.\n";
         return print_help("name", t);
     }
     if (a.words.empty())
@@ -324,89 +391,240 @@ int name_command(int argc, char **argv) {
     std::string dir;
     if (!directory_option("name", a, dir)) return status_usage;
     if (!dir.empty()) answer_from(dir);
-    std::vector<row> rows;
-    for (const std::string &word : a.expand(1))
-        rows.push_back({word, "", name_number(*kind, word.c_str())});
+    set_line_buffering(a.flag("--line-buffered"));
     json doc = json::object();
     doc.set("command", "name").set("kind", kind->name);
-    return finish(kind->name, a.json, std::move(doc), rows);
+    word_output out("name", kind->name, a.json, doc, word_width(a, 1), 0);
+    std::string word;
+    const bool read_ok = each_word(a, 1, [&](std::string_view text, long line) {
+        word.assign(text);
+        return out.print({word, "", name_number(*kind, word.c_str())}, line);
+    });
+    return out.end(read_ok);
 }
 
 // --- match --------------------------------------------------------------------
 
-const char match_help[] =
-    "usage: kestova match [--json] [--family F] PREFIX [ADDRESS...|-]\n"
-    "\n"
-    "Prints each ADDRESS that lies inside PREFIX, as inet_addr_match finds it.\n"
-    "With no ADDRESS, or with \"-\", the addresses are read from standard input,\n"
-    "one per line (only the newline taken off), so that the command filters a\n"
-    "list.  An address of another family than the prefix never matches; a word\n"
-    "that is no address gives an error line and does not match.\n"
-    "\n"
-    "Exit status: 0 some address matched, 1 none did, 2 usage error or a prefix\n"
-    "that cannot be read.\n";
+namespace {
 
-int match_command(int argc, char **argv) {
-    arguments a;
-    if (!read_arguments("match", argc, argv, {"--family"}, a)) return status_usage;
-    if (a.help) return print_help("match", match_help);
-    int family = 0;
-    if (!family_option("match", a, family)) return status_usage;
-    if (a.words.empty()) return usage_error("match", "no prefix given");
-    const word_kind *prefix_kind = find_word_kind("prefix");
-    read_options o;
-    o.family = family;
-    reading p = read_word(*prefix_kind, a.words[0], o);
+const char match_help[] =
+    "usage: kestova match [--json] [--family F] [-v] [-c] [--line-buffered]\n"
+    "                     PREFIX[,PREFIX...] [ADDRESS...|-]\n"
+    "       kestova match [OPTIONS] -f FILE [ADDRESS...|-]\n"
+    "\n"
+    "Prints each ADDRESS that lies inside one of the prefixes, as inet_addr_match\n"
+    "finds it.  With no ADDRESS, or with \"-\", the addresses are read from\n"
+    "standard input, one per line, and each line that matches is printed as it\n"
+    "came, at once, so that the command filters a list or a stream.  Blanks at\n"
+    "either end of a line and a final CR are not part of its address.  An address\n"
+    "of another family than a prefix never matches it; a word that is no address\n"
+    "gives an error line (with its line number) and matches nothing.  A prefix of\n"
+    "length 0 (\"default\", \"any\", \"all\", 0.0.0.0/0, ::/0) matches every address\n"
+    "(of its family, or of any family for the keywords without --family).\n"
+    "\n"
+    "  -f FILE, --file FILE  the prefixes, one a line (blank lines and lines\n"
+    "              beginning with \"#\" skipped); PREFIX is then not given\n"
+    "  -v, --invert-match    print the lines that match no prefix instead\n"
+    "  -c, --count           print only the number of lines that would be printed\n"
+    "  --family F  read prefixes and addresses in family F: unspec (the default),\n"
+    "              inet (ipv4, 4), inet6 (ipv6, 6) or dnet (decnet)\n"
+    "  --line-buffered       flush each line (always so on a terminal)\n"
+    "\n"
+    "Exit status: 0 some line printed (or counted), 1 none, 2 usage error, a\n"
+    "prefix that cannot be read, or trouble reading the input or writing the\n"
+    "output.\n";
+
+// Whether addr lies inside p.  The library compares bytes alone, so the
+// family is checked here; a length of 0 matches every address of p's
+// family, and the keywords read without a family (family 0) every one.
+bool inside(const net_prefix &addr, const net_prefix &p) {
+    if (p.bit_len == 0) return p.family == AF_UNSPEC || p.family == addr.family;
+    return p.family == addr.family && inet_addr_match(&addr, &p, p.bit_len) == 0;
+}
+
+// Reads one prefix word into prefixes; on a refusal prints why (where:
+// where the word stands) and returns false.
+bool add_prefix(std::string_view word, const read_options &o, const std::string &where_text,
+                std::vector<net_prefix> &prefixes, json &listed) {
+    std::string text(word);
+    reading p = read_word(*find_word_kind("prefix"), text.c_str(), o);
     pass_on(p.diagnostic);
     if (!p.ok) {
-        print_refusal("match", a.words[0], p);
-        if (a.json) {
+        print_refusal("match", text.c_str(), p, where_text);
+        if (json_output) {
             json doc = json::object();
-            doc.set("command", "match").set("prefix", a.words[0]).set("ok", false);
+            doc.set("command", "match").set("prefix", text).set("ok", false);
             doc.set("error", error_object(p.reason.code, p.reason.text));
             print_json(doc);
         }
-        return status_usage;
+        return false;
     }
-    std::string prefix_text(a.words[0]);
     net_prefix prefix;
-    get_prefix_1(&prefix, prefix_text.data(), family);
+    get_prefix_1(&prefix, text.data(), o.family);
+    prefixes.push_back(prefix);
+    json pj = json::object();
+    pj.set("word", text).merge(p.fields);
+    listed.push(std::move(pj));
+    return true;
+}
 
-    const std::vector<std::string> words = a.words.size() == 1 ? input_lines() : a.expand(1);
-    size_t matched = 0;
-    json rows = json::array();
-    for (const std::string &word : words) {
-        net_prefix addr;
-        json o2 = json::object();
-        o2.set("word", word);
-        reading r = read_word(*find_word_kind("addr"), word.c_str(), o);
-        pass_on(r.diagnostic);
-        bool inside = false;
-        if (!r.ok) {
-            print_refusal("match", word.c_str(), r);
-            o2.set("ok", false).set("error", error_object(r.reason.code, r.reason.text));
-        } else {
-            get_addr_1(&addr, word.c_str(), family);
-            // The library compares bytes alone: the family is the caller's.
-            inside = addr.family == prefix.family &&
-                     inet_addr_match(&addr, &prefix, prefix.bit_len) == 0;
-            o2.set("ok", true).set("family_name", family_name(addr.family)).set("matches", inside);
-        }
-        if (inside) {
-            ++matched;
-            if (!a.json) std::printf("%s\n", word.c_str());
-        }
-        rows.push(std::move(o2));
+// The prefixes of FILE, one a line.
+bool prefixes_of_file(const char *path, const read_options &o, std::vector<net_prefix> &prefixes,
+                      json &listed) {
+    FILE *f = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "re");
+    if (f == nullptr) {
+        input_error("match", "cannot_open",
+                    "cannot open " + quote(path) + ": " + std::strerror(errno), status_usage);
+        return false;
     }
+    line_reader own(f, quote(path));
+    line_reader &in = f == stdin ? stdin_lines() : own;
+    std::string_view line;
+    bool ok = true;
+    while (ok && in.next(line)) {
+        std::string_view t = trimmed(line);
+        if (t.empty() || t[0] == '#') continue;
+        ok = add_prefix(t, o, quote(path) + " line " + std::to_string(in.number()), prefixes,
+                        listed);
+    }
+    if (ok && in.error()) {
+        input_error("match", "read_error", in.error_text(), status_io);
+        ok = false;
+    }
+    if (f != stdin) std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int match_command(int argc, char **argv) {
+    arguments a;
+    if (!read_arguments("match", argc, argv, {"--family", "-f", "--file"}, a,
+                        {"-v", "--invert-match", "-c", "--count", "--line-buffered"}))
+        return status_usage;
+    if (a.help) return print_help("match", match_help);
+    read_options o;
+    if (!family_option("match", a, o.family)) return status_usage;
+    const bool invert = a.flag("-v") || a.flag("--invert-match");
+    const bool count_only = a.flag("-c") || a.flag("--count");
+
+    std::vector<net_prefix> prefixes;
+    json listed = json::array();
+    size_t first = 1;  // the first address word
+    bool from_files = false;
+    for (const auto &[name, value] : a.options) {
+        if (name != "-f" && name != "--file") continue;
+        from_files = true;
+        if (!prefixes_of_file(value.c_str(), o, prefixes, listed)) return status_usage;
+    }
+    if (from_files) {
+        first = 0;
+    } else {
+        if (a.words.empty()) return usage_error("match", "no prefix given");
+        std::string_view list(a.words[0]);
+        for (size_t at = 0;;) {
+            size_t comma = std::min(list.find(',', at), list.size());
+            if (!add_prefix(list.substr(at, comma - at), o, "", prefixes, listed))
+                return status_usage;
+            if (comma == list.size()) break;
+            at = comma + 1;
+        }
+    }
+    // The families a prefix can match; family 0: every family.
+    auto can_match = [&](int family) {
+        for (const auto &p : prefixes)
+            if (p.family == family || (p.family == AF_UNSPEC && p.bit_len == 0)) return true;
+        return false;
+    };
+
+    set_line_buffering(a.flag("--line-buffered"));
+    // With --count the document is written at the end, without the words.
+    std::optional<json_stream> stream;
+    json head = json::object();
     if (a.json) {
-        json doc = json::object();
-        json pj = json::object();
-        pj.set("word", a.words[0]).merge(p.fields);
-        doc.set("command", "match").set("prefix", std::move(pj)).set("words", std::move(rows));
-        doc.set("matched", matched).set("ok", matched > 0);
-        print_json(doc);
+        head.set("command", "match").set("family", family_name(o.family));
+        head.set("invert", invert).set("prefixes", std::move(listed));
+        if (!count_only) stream.emplace(head, "words");
     }
-    return matched > 0 ? status_ok : status_refused;
+    const word_kind *addr_kind = find_word_kind("addr");
+    std::vector<int> noted_families;  // each family said once
+    size_t matched = 0, printed = 0;
+    std::string long_word;
+    // With no address word, standard input is read as by "-".
+    static char dash[] = "-";
+    if (a.words.size() == first) {
+        a.words.push_back(dash);
+        a.literal_from = SIZE_MAX;
+    }
+    const bool read_ok = each_word(a, first, [&](std::string_view line, long number) {
+        std::string_view word = trimmed(line);
+        // get_addr_1 reads a NUL-terminated word: short ones on the stack.
+        char buf[64];
+        const char *text;
+        if (word.size() < sizeof buf) {
+            std::memcpy(buf, word.data(), word.size());
+            buf[word.size()] = '\0';
+            text = buf;
+        } else {
+            long_word.assign(word);
+            text = long_word.c_str();
+        }
+        net_prefix addr;
+        bool ok = get_addr_1(&addr, text, o.family) == 0, in = false;
+        reading r;
+        if (ok) {
+            for (const auto &p : prefixes)
+                if (inside(addr, p)) {
+                    in = true;
+                    break;
+                }
+            if (!in && !can_match(addr.family) &&
+                std::find(noted_families.begin(), noted_families.end(), addr.family) ==
+                    noted_families.end()) {
+                noted_families.push_back(addr.family);
+                const std::string f = family_name(addr.family);
+                print_error("match: " + (number > 0 ? where(number) + ": " : std::string()) +
+                            quote(word) + " is of family " + f + ", which no prefix is: no " +
+                            f + " address can match (said once)");
+            }
+        } else {
+            r = read_word(*addr_kind, text, o);
+            pass_on(r.diagnostic);
+            print_refusal("match", text, r, where(number));
+        }
+        matched += in;
+        const bool print = in != invert;
+        printed += print;
+        if (stream) {
+            json w = json::object();
+            w.set("word", line);
+            if (number > 0) w.set("line", number);
+            w.set("ok", ok);
+            if (ok)
+                w.set("family_name", family_name(addr.family)).set("matches", in);
+            else
+                w.set("error", error_object(r.reason.code, r.reason.text));
+            stream->push(w);
+        } else if (print && !count_only) {
+            fwrite_unlocked(line.data(), 1, line.size(), stdout);
+            putc_unlocked('\n', stdout);
+        }
+        return !output_failed();
+    });
+    if (!read_ok) read_error("match", stdin_lines());
+    if (count_only && !a.json) std::printf("%zu\n", printed);
+    if (a.json) {
+        json tail = json::object();
+        tail.set("matched", matched).set("count", printed).set("ok", read_ok && printed > 0);
+        if (!read_ok) tail.set("error", error_object("read_error", stdin_lines().error_text()));
+        if (stream) {
+            stream->end(tail);
+        } else {
+            head.merge(tail);
+            print_json(head);
+        }
+    }
+    return !read_ok ? status_io : printed > 0 ? status_ok : status_refused;
 }
 
 void print_json(const json &document) {

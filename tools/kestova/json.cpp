@@ -67,6 +67,31 @@ void json::write(std::string &out) const {
     }
 }
 
+json_stream::json_stream(const json &head, const char *key) {
+    std::string text = head.dump();
+    text.pop_back();  // the closing brace
+    if (text.size() > 1) text += ',';
+    text += '"';
+    append_json_string(text, key);
+    text += "\":[";
+    std::fputs(text.c_str(), stdout);
+}
+
+void json_stream::push(const json &element) {
+    std::string text = first_ ? "" : ",";
+    first_ = false;
+    text += element.dump();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void json_stream::end(const json &tail) {
+    std::string text = tail.dump();  // "{...}": its members follow the array
+    text[0] = text.size() > 2 ? ',' : '}';
+    if (text.size() <= 2) text.pop_back();
+    text = "]" + text + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0.

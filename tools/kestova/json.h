@@ -49,6 +49,19 @@ private:
     std::vector<json> items_;          // array elements or object values
 };
 
+// One JSON document written as it grows: the members of head, then an
+// array under key whose elements come one by one, then the members of the
+// tail.  Nothing but the element being written is held.
+class json_stream {
+public:
+    json_stream(const json &head, const char *key);
+    void push(const json &element);
+    void end(const json &tail);
+
+private:
+    bool first_ = true;
+};
+
 // s as the body of a JSON string: quotes, backslashes and control bytes
 // escaped; bytes that are not UTF-8 become U+FFFD.
 void append_json_string(std::string &out, std::string_view s);

@@ -1,7 +1,35 @@
 # SPDX-License-Identifier: MIT
 # Copyright the kestova developers
-# bash completion for kestova: subcommands, kinds, options and their values.
-# Needs nothing but bash itself.
+# bash completion for kestova: subcommands, kinds, options and their values,
+# and the names of the name tables where a name or number is asked for.
+# Needs nothing but bash and the command itself.
+
+# The names (what=names) or numbers (what=numbers) of the table of KIND as
+# "kestova check --list" shows it once the files are loaded; dir: the
+# directory of --dir, or empty.
+_kestova_table() {
+    local command=$1 kind=$2 what=$3 dir=$4 file
+    case $kind in
+        rtprot) file=rt_protos ;;
+        rttable) file=rt_tables ;;
+        scope) file=rt_scopes ;;
+        realm) file=rt_realms ;;
+        dsfield) file=rt_dsfield ;;
+        *) return ;;
+    esac
+    local -a args=(check --list)
+    [[ -n $dir ]] && args+=(--dir "$dir")
+    # Each table's listing follows the line that names its file.
+    "$command" "${args[@]}" 2>/dev/null | awk -v file="/$file: " -v what="$what" '
+        /^[^ ]/ { mine = index($0, file) > 0; next }
+        mine && /^ +[0-9]+  "/ {
+            if (what == "numbers") { print $1; next }
+            name = $0
+            sub(/^ +[0-9]+  "/, "", name)
+            sub(/"$/, "", name)
+            if (name !~ /\\/) print name
+        }'
+}
 
 _kestova() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -9,18 +37,24 @@ _kestova() {
     local word_kinds="integer unsigned u64 u32 u16 u8 s16 s8 addr prefix addr32 lladdr hex
         jiffies dnet ipx rttable rtprot scope realm dsfield llproto ipproto"
     local number_kinds="rttable rtprot scope realm dsfield lltype llproto ipproto"
-    local families="unspec inet inet6 dnet"
+    local families="unspec inet ipv4 4 inet6 ipv6 6 dnet decnet"
+    # The keywords of a route and the table of each, in the order that an
+    # abbreviation selects them ("t" is "table").
     local route_keywords="proto table tos dsfield scope realm"
+    local -A route_kinds=([proto]=rtprot [table]=rttable [tos]=dsfield [dsfield]=dsfield
+        [scope]=scope [realm]=realm)
 
-    # The subcommand and the first word after it, skipping options and
-    # the values of the options that take one.
-    local i word command="" first="" ended=""
+    # The subcommand, the first word after it, the option --dir, and in a
+    # route the kind whose value the word being completed is.
+    local i k word command="" first="" ended="" dir="" value_kind=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -z $ended ]]; then
             case $word in
                 --) ended=1; continue ;;
-                --base | --family | --len | --dir) ((i++)); continue ;;
+                --dir) ((i++)); dir=${COMP_WORDS[i]}; continue ;;
+                --dir=*) dir=${word#--dir=}; continue ;;
+                --base | --family | --len | --file | -f) ((i++)); continue ;;
                 -?*) continue ;;
             esac
         fi
@@ -29,24 +63,62 @@ _kestova() {
         elif [[ -z $first ]]; then
             first=$word
         fi
+        if [[ $command == route && $word != route ]]; then
+            if [[ -n $value_kind ]]; then
+                value_kind=""
+                continue
+            fi
+            for k in $route_keywords; do
+                if [[ -n $word && $k == "$word"* ]]; then
+                    value_kind=${route_kinds[$k]}
+                    break
+                fi
+            done
+        fi
     done
 
     COMPREPLY=()
     case $prev in
         --family) COMPREPLY=($(compgen -W "$families" -- "$cur")); return ;;
         --dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        --file | -f) [[ $command == match ]] && COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --base | --len) return ;;
     esac
 
     local options="--json --help" words=""
     case $command in
         "") options="--json --help --version"; words=$commands ;;
-        route) options+=" --family --dir"; words=$route_keywords ;;
-        parse) options+=" --base --family --len --dir"; [[ -z $first ]] && words=$word_kinds ;;
-        name) options+=" --dir"; [[ -z $first ]] && words=$number_kinds ;;
-        match) options+=" --family" ;;
+        route)
+            options+=" --family --dir"
+            if [[ -n $value_kind ]]; then
+                words=$(_kestova_table "${COMP_WORDS[0]}" "$value_kind" names "$dir")
+            else
+                words=$route_keywords
+            fi
+            ;;
+        parse)
+            options+=" --base --family --len --dir --line-buffered"
+            if [[ -z $first ]]; then
+                words=$word_kinds
+            else
+                words=$(_kestova_table "${COMP_WORDS[0]}" "$first" names "$dir")
+            fi
+            ;;
+        name)
+            options+=" --dir --line-buffered"
+            if [[ -z $first ]]; then
+                words=$number_kinds
+            else
+                # name converts numbers: those the table has names for.
+                words=$(_kestova_table "${COMP_WORDS[0]}" "$first" numbers "$dir")
+            fi
+            ;;
+        match) options+=" --family -f --file -v --invert-match -c --count --line-buffered" ;;
         check) options+=" --dir --list" ;;
-        batch) [[ $cur != -* ]] && COMPREPLY=($(compgen -f -- "$cur")) ;;
+        batch)
+            options+=" --line-buffered"
+            [[ $cur != -* ]] && COMPREPLY=($(compgen -f -- "$cur"))
+            ;;
         hz) ;;
         *) return ;;
     esac

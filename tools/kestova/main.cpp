@@ -49,8 +49,9 @@ int help() {
          "  --help, -h   help, of a command when given after it\n"
          "  --version    the version\n"
          "\n"
-         "Exit status: 0 all good, 1 some word refused (or, for check, something\n"
-         "would be lost), 2 usage error.  See kestova(1).\n";
+         "Exit status: 0 all good, 1 some word refused (for match: nothing matched;\n"
+         "for check: something would be lost), 2 usage error or trouble reading the\n"
+         "input or writing the output.  See kestova(1).\n";
     return print_help(nullptr, t);
 }
 
@@ -62,7 +63,9 @@ std::string command_names() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
         if (std::strcmp(argv[k], "--json") == 0) json_output = true;
     bool json = false;
@@ -98,4 +101,11 @@ int main(int argc, char **argv) {
     }
     return usage_error(nullptr,
                        "unknown command " + quote(argv[i]) + "; accepted: " + command_names());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    guard_standard_descriptors();
+    return close_output(run(argc, argv));
 }

@@ -21,6 +21,8 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <string>
 #include <iterator>
 #include <type_traits>
 
@@ -350,6 +352,114 @@ void read_hex(const char *word, const read_options &o, reading &r) {
                           ": the rest are dropped");
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The divisor (a power of ten) of a time unit word, and whether the rate
+// scales it; false for a word that is no unit.
+bool time_unit(const char *unit, int &power, bool &scaled) {
+    static const struct {
+        const char *words[3];
+        int power;
+        bool scaled;
+    } units[] = {{{"s", "sec", "secs"}, 0, true},     {{"ms", "msec", "msecs"}, 3, true},
+                 {{"us", "usec", "usecs"}, 6, true},  {{"ns", "nsec", "nsecs"}, 9, true},
+                 {{"j", "hz", "jiffies"}, 0, false}, {{"", "", ""}, 0, false}};
+    for (const auto &u : units)
+        for (const char *w : u.words)
+            if (strcasecmp(unit, w) == 0) {
+                power = u.power;
+                scaled = u.scaled;
+                return true;
+            }
+    return false;
+}
+
+// The ticks of a time value computed exactly in decimal, when the word is
+// plain decimal digits (with a point and an exponent, or in base 0 or 10
+// without one) before its unit, and the exact value is a whole number of
+// at most 32 bits; -1 otherwise.
+long long exact_whole_ticks(const char *word, int base, int hz) {
+    const char *p = word;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if (*p == '+') ++p;
+    const bool point = std::strchr(word, '.') != nullptr;
+    std::string digits;  // the number's digits, the point left out
+    long exponent = 0;   // the value is digits times 10^exponent
+    const char *start = p;
+    while (is_digit(*p)) digits += *p++;
+    if (point) {
+        if (*p != '.') return -1;
+        for (++p; is_digit(*p); --exponent) digits += *p++;
+        if (digits.empty()) return -1;
+        if (*p == 'e' || *p == 'E') {
+            const char *e = p + 1;
+            const bool minus = *e == '-';
+            if (*e == '+' || *e == '-') ++e;
+            if (!is_digit(*e)) return -1;
+            long x = 0;
+            for (; is_digit(*e); ++e)
+                if ((x = x * 10 + (*e - '0')) > 1000) return -1;
+            exponent += minus ? -x : x;
+            p = e;
+        }
+    } else {
+        const bool octal_or_hex = base == 0 && digits.size() > 1 && digits[0] == '0';
+        if ((base != 0 && base != 10) || octal_or_hex || digits.empty() || p == start ||
+            digits.size() > 10 || std::stoull(digits) > UINT32_MAX)
+            return -1;
+    }
+    int power;
+    bool scaled;
+    if (!time_unit(p, power, scaled) || (scaled && hz <= 0)) return -1;
+    if (scaled) {  // digits times the rate, in decimal
+        std::string product;
+        unsigned long long carry = 0;
+        for (size_t i = digits.size(); i-- > 0;) {
+            carry += (unsigned long long)(digits[i] - '0') * unsigned(hz);
+            product.insert(product.begin(), char('0' + carry % 10));
+            carry /= 10;
+        }
+        for (; carry; carry /= 10) product.insert(product.begin(), char('0' + carry % 10));
+        digits = product;
+    } else {
+        power = 0;
+    }
+    exponent -= power;
+    for (; exponent < 0; ++exponent) {
+        if (digits.empty() || digits.back() != '0') return -1;
+        digits.pop_back();
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() + size_t(exponent) > 10) return -1;
+    digits.append(size_t(exponent), '0');
+    const unsigned long long whole = digits.empty() ? 0 : std::stoull(digits);
+    return whole > UINT32_MAX ? -1 : (long long)whole;
+}
+
+// The value of a time word in double precision as the library computes
+// it before rounding up: the number, then the product with the quotient
+// of the rate and the unit's power of ten.
+double ticks_in_double(const char *word, int base, int hz) {
+    char *end;
+    double t = std::strchr(word, '.') ? std::strtod(word, &end)
+                                      : double(std::strtoul(word, &end, base));
+    int power;
+    bool scaled;
+    if (!time_unit(end, power, scaled) || !scaled) return t;
+    static const double divisor[] = {1.0, 0, 0, 1000.0, 0, 0, 1000000.0, 0, 0, 1000000000.0};
+    return power == 0 ? t * double(hz) : t * (double(hz) / divisor[power]);
+}
+
+// The shortest decimal text that reads back as v.
+std::string shortest(double v) {
+    char buf[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
 void read_jiffies(const char *word, const read_options &o, reading &r) {
     unsigned int ticks;
     int raw = -1;
@@ -363,6 +473,19 @@ void read_jiffies(const char *word, const read_options &o, reading &r) {
                       (raw == 1 ? " (a bare number counts ticks)"
                                 : " (a unit was given; clock rate " + std::to_string(hz) + ")"));
     number_notes(d, std::to_string(ticks) + " ticks", r);
+    // Rounding the product to a double may lift a whole number just above
+    // itself, and the rounding up then gives one tick more.
+    const long long exact = exact_whole_ticks(word, o.base, hz);
+    if (exact >= 0 && ticks == exact + 1)
+        r.note("rounded_up", shortest(ticks_in_double(word, o.base, hz)) +
+                                 " ticks in double precision, rounded up to " +
+                                 std::to_string(ticks));
+}
+
+// The remark on the text from rest on that a reader leaves unread.
+void ignored_text(const char *rest, const char *after, reading &r) {
+    if (*rest != '\0')
+        r.note("text_ignored", "the text " + quote(rest) + " after " + after + " is ignored");
 }
 
 void read_dnet(const char *word, const read_options &, reading &r) {
@@ -383,6 +506,11 @@ void read_dnet(const char *word, const read_options &, reading &r) {
     r.lines.push_back(std::string("prints as ") + (printed ? printed : "?") + ", area " +
                       std::to_string(v >> 10) + ", node " + std::to_string(v & 1023) +
                       ", bytes " + hex_bytes(a.bytes, 2));
+    // dnet_pton reads the area's digits, ".", the node's digits, and no more.
+    const char *end = word;
+    while (is_digit(*end)) ++end;
+    for (++end; is_digit(*end);) ++end;
+    ignored_text(end, "the node", r);
 }
 
 void read_ipx(const char *word, const read_options &, reading &r) {
@@ -398,6 +526,16 @@ void read_ipx(const char *word, const read_options &, reading &r) {
         .set("prints_as", printed ? json(printed) : json());
     r.lines.push_back(std::string("prints as ") + (printed ? printed : "?") + ", net " +
                       hex_bytes(net, 4) + ", node " + hex_bytes(a.node, 6));
+    // ipx_pton reads no more than the sixth byte pair of a node and the
+    // ':' after it; without a node it has read the whole word.
+    const char *end = std::strchr(word, '.');
+    if (end == nullptr) return;
+    ++end;
+    for (int pair = 0; pair < 6; ++pair) {
+        end += 2;
+        if (*end == ':') ++end;
+    }
+    ignored_text(end, "the node's sixth byte", r);
 }
 
 // --- names ------------------------------------------------------------------
@@ -551,25 +689,25 @@ void name_of_ipproto(long long number, reading &r) { ip_protocol(r, number); }
 // --- the tables -------------------------------------------------------------
 
 const std::vector<word_kind> all_word_kinds = {
-    {"integer", "a signed 32-bit number", takes_base, read_signed<int32_t>},
-    {"unsigned", "an unsigned 32-bit number", takes_base, read_unsigned<uint32_t>},
-    {"u64", "an unsigned 64-bit number (but not 18446744073709551615)", takes_base, read_u64},
-    {"u32", "an unsigned 32-bit number", takes_base, read_unsigned<uint32_t>},
-    {"u16", "an unsigned 16-bit number (0..65535)", takes_base, read_unsigned<uint16_t>},
-    {"u8", "an unsigned 8-bit number (0..255)", takes_base, read_unsigned<uint8_t>},
-    {"s16", "a signed 16-bit number (-32768..32767)", takes_base, read_signed<int16_t>},
-    {"s8", "a signed 8-bit number (-128..127)", takes_base, read_signed<int8_t>},
-    {"addr", "an address (IPv4, IPv6, DECnet, \"default\", \"all\", \"any\")", takes_family,
+    {"integer", "a signed 32-bit number", takes_base | quiet, read_signed<int32_t>},
+    {"unsigned", "an unsigned 32-bit number", takes_base | quiet, read_unsigned<uint32_t>},
+    {"u64", "an unsigned 64-bit number (but not 18446744073709551615)", takes_base | quiet, read_u64},
+    {"u32", "an unsigned 32-bit number", takes_base | quiet, read_unsigned<uint32_t>},
+    {"u16", "an unsigned 16-bit number (0..65535)", takes_base | quiet, read_unsigned<uint16_t>},
+    {"u8", "an unsigned 8-bit number (0..255)", takes_base | quiet, read_unsigned<uint8_t>},
+    {"s16", "a signed 16-bit number (-32768..32767)", takes_base | quiet, read_signed<int16_t>},
+    {"s8", "a signed 8-bit number (-128..127)", takes_base | quiet, read_signed<int8_t>},
+    {"addr", "an address (IPv4, IPv6, DECnet, \"default\", \"all\", \"any\")", takes_family | quiet,
      read_addr},
-    {"prefix", "a prefix (an address with an optional /LENGTH or /NETMASK)", takes_family,
+    {"prefix", "a prefix (an address with an optional /LENGTH or /NETMASK)", takes_family | quiet,
      read_prefix},
-    {"addr32", "an IPv4 address", 0, read_addr32},
+    {"addr32", "an IPv4 address", quiet, read_addr32},
     {"lladdr", "a link-layer address (hex bytes joined by ':', or dotted IPv4)", takes_len,
      read_lladdr},
-    {"hex", "a string of hex bytes joined by ':'", takes_len, read_hex},
-    {"jiffies", "a time value (a number with an optional unit)", takes_base, read_jiffies},
-    {"dnet", "a DECnet address (AREA.NODE)", 0, read_dnet},
-    {"ipx", "an IPX address (NET.NODE in hex)", 0, read_ipx},
+    {"hex", "a string of hex bytes joined by ':'", takes_len | quiet, read_hex},
+    {"jiffies", "a time value (a number with an optional unit)", takes_base | quiet, read_jiffies},
+    {"dnet", "a DECnet address (AREA.NODE)", quiet, read_dnet},
+    {"ipx", "an IPX address (NET.NODE in hex)", quiet, read_ipx},
     {"rttable", "a routing table name or number", 0,
      TABLE_WORD("rttable", uint32_t, rtnl_rttable_a2n, rtnl_rttable_n2a)},
     {"rtprot", "a route protocol name or number (0..255)", 0,
@@ -616,7 +754,11 @@ const number_kind *find_number_kind(const std::string &name) {
 
 reading read_word(const word_kind &kind, const char *word, const read_options &o) {
     reading r;
-    r.diagnostic = capture_stderr([&] { kind.read(word, o, r); });
+    // Capturing standard error costs a dozen system calls a word.
+    if (kind.options & quiet)
+        kind.read(word, o, r);
+    else
+        r.diagnostic = capture_stderr([&] { kind.read(word, o, r); });
     if (!r.ok && r.reason.text.empty()) r.refuse("refused", std::string("not ") + kind.what);
     return r;
 }
@@ -645,8 +787,10 @@ reading name_number(const number_kind &kind, const char *word) {
     return r;
 }
 
-void print_refusal(const char *kind, const char *word, const reading &r) {
-    print_error(std::string(kind) + ": " + quote(word) + " refused: " + r.reason.text);
+void print_refusal(const char *kind, const char *word, const reading &r,
+                   const std::string &where) {
+    print_error(std::string(kind) + ": " + (where.empty() ? "" : where + ": ") + quote(word) +
+                " refused: " + r.reason.text);
 }
 
 }  // namespace kestova_tool

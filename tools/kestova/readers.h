@@ -18,6 +18,7 @@ enum reader_option : unsigned {
     takes_base = 1u,    // --base N: the number base handed to the library
     takes_family = 2u,  // --family F: the address family asked for
     takes_len = 4u,     // --len N: the size of the output buffer in bytes
+    quiet = 8u,         // the reader never writes on standard error
 };
 
 struct read_options {
@@ -81,7 +82,9 @@ reading name_number(const number_kind &kind, const char *word);
 // directory, each loaded by the library's loader before its first use.
 void answer_from(const std::string &dir);
 
-// "kestova: KIND: "WORD" refused: REASON" for a refused reading.
-void print_refusal(const char *kind, const char *word, const reading &r);
+// "kestova: KIND: "WORD" refused: REASON" for a refused reading, with
+// "WHERE: " before the word when where is not empty ("line 3").
+void print_refusal(const char *kind, const char *word, const reading &r,
+                   const std::string &where = {});
 
 }  // namespace kestova_tool

@@ -4,6 +4,7 @@
 
 #include <kestova.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,29 +25,78 @@ const char *arguments::value(std::string_view name) const {
     return found;
 }
 
-std::vector<std::string> input_lines() {
-    std::vector<std::string> out;
-    char *line = nullptr;
-    size_t size = 0;
-    ssize_t n;
-    while ((n = getline(&line, &size, stdin)) >= 0) {
-        if (n > 0 && line[n - 1] == '\n') --n;
-        out.emplace_back(line, size_t(n));
-    }
-    std::free(line);
-    return out;
+bool arguments::from_stdin(size_t i) const {
+    return i < literal_from && std::strcmp(words[i], "-") == 0;
 }
 
-std::vector<std::string> arguments::expand(size_t first) const {
-    std::vector<std::string> out;
-    for (size_t i = first; i < words.size(); ++i) {
-        if (i < literal_from && std::strcmp(words[i], "-") == 0) {
-            for (auto &line : input_lines()) out.push_back(std::move(line));
-        } else {
-            out.emplace_back(words[i]);
-        }
+line_reader::~line_reader() { std::free(buffer_); }
+
+bool line_reader::next(std::string_view &line) {
+    errno = 0;
+    length_ = getline(&buffer_, &size_, in_);
+    if (length_ < 0) {
+        length_ = 0;
+        // getline says nothing else of a failed allocation.
+        if (std::ferror(in_) || errno == ENOMEM) error_ = errno ? errno : EIO;
+        return false;
     }
-    return out;
+    ++number_;
+    size_t n = size_t(length_);
+    if (n > 0 && buffer_[n - 1] == '\n') buffer_[--n] = '\0';
+    line = std::string_view(buffer_, n);
+    return true;
+}
+
+std::string line_reader::error_text() const {
+    return "cannot read " + name_ + ": " + std::strerror(error_);
+}
+
+line_reader &stdin_lines() {
+    static line_reader in(stdin, "standard input");
+    return in;
+}
+
+std::string_view trimmed(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return line;
+}
+
+void guard_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            // The lowest free descriptor: fd itself.
+            int opened = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+            if (opened >= 0 && opened != fd) close(opened);
+        }
+}
+
+void set_line_buffering(bool asked) {
+    if (asked || isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+namespace {
+int write_errno = 0;  // the first failed write's
+}
+
+bool output_failed() {
+    if (!std::ferror(stdout)) return false;
+    if (write_errno == 0) write_errno = errno ? errno : EIO;
+    return true;
+}
+
+int close_output(int status) {
+    const bool failed_before = output_failed();
+    errno = 0;
+    if (std::fflush(stdout) != 0 && write_errno == 0) write_errno = errno;
+    if (!failed_before && std::ferror(stdout) && write_errno == 0) write_errno = errno ? errno : EIO;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && write_errno == 0) write_errno = errno ? errno : EIO;
+    if (write_errno == 0) return status;
+    if (write_errno != EPIPE)
+        std::fprintf(stderr, "kestova: write error: %s\n", std::strerror(write_errno));
+    return status_io;
 }
 
 bool read_arguments(const char *command, int argc, char **argv,
@@ -55,11 +105,30 @@ bool read_arguments(const char *command, int argc, char **argv,
     bool options_end = false;
     for (int i = 0; i < argc; ++i) {
         const char *a = argv[i];
-        if (options_end || a[0] != '-' || a[1] == '\0' || (a[1] != '-' && a[1] != 'h')) {
+        if (options_end || a[0] != '-' || a[1] == '\0') {
             out.words.push_back(a);
             continue;
         }
         std::string_view arg(a);
+        if (a[1] != '-' && a[1] != 'h') {
+            // A short option ("-v", "-f FILE") when listed, else a word ("-1").
+            auto listed = [&](std::initializer_list<const char *> names) {
+                for (const char *o : names)
+                    if (arg == o) return true;
+                return false;
+            };
+            if (listed(flags)) {
+                out.options.emplace_back(arg, "");
+            } else if (!listed(with_value)) {
+                out.words.push_back(a);
+            } else if (i + 1 < argc) {
+                out.options.emplace_back(arg, argv[++i]);
+            } else {
+                return usage_error(command, "option " + std::string(arg) + " needs a value") ==
+                       status_ok;
+            }
+            continue;
+        }
         if (arg == "--") {
             options_end = true;
             out.literal_from = out.words.size();
@@ -126,6 +195,11 @@ int input_error(const char *command, const char *code, const std::string &messag
     print_error(std::string(command) + ": " + message);
     if (json_output) error_document(command, code, message);
     return status;
+}
+
+int read_error(const char *command, const line_reader &in) {
+    print_error(std::string(command) + ": " + in.error_text());
+    return status_io;
 }
 
 int print_help(const char *command, const std::string &text) {

@@ -7,6 +7,8 @@
 #include "json.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <sys/types.h>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -19,8 +21,9 @@ namespace kestova_tool {
 // Exit statuses of every subcommand.
 enum status : int {
     status_ok = 0,       // every word read, nothing would be lost
-    status_refused = 1,  // some word refused, something lost, a file unreadable
+    status_refused = 1,  // some word refused, nothing matched, something would be lost
     status_usage = 2,    // the command line of kestova itself is wrong
+    status_io = 2,       // reading the input or writing the output failed
 };
 
 // Whether "--json" stands on the command line (before any "--"): every
@@ -40,19 +43,86 @@ struct arguments {
     // Whether the option name without a value ("--list") was given.
     bool flag(std::string_view name) const { return value(name) != nullptr; }
 
-    // words[first..], each lone "-" before "--" replaced by the lines of
-    // standard input (one word per line, only the newline taken off).
-    std::vector<std::string> expand(size_t first) const;
+    // Whether words[i] is a lone "-" before "--": the lines of standard
+    // input stand in its place.
+    bool from_stdin(size_t i) const;
 };
 
-// The lines of standard input, each without its newline.
-std::vector<std::string> input_lines();
+// Reads an input one line at a time in a buffer of its own, which holds
+// the longest line read so far and nothing more.
+class line_reader {
+public:
+    // name: how messages call the input ("standard input", "\"FILE\"").
+    line_reader(FILE *in, std::string name) : in_(in), name_(std::move(name)) {}
+    line_reader(const line_reader &) = delete;
+    line_reader &operator=(const line_reader &) = delete;
+    ~line_reader();
+
+    // The next line, without its newline, into line (NUL-terminated at
+    // line.size(), writable up to there); false at the end of the input
+    // or when reading fails (error() then tells why).
+    bool next(std::string_view &line);
+    // The line number of the last line read, from 1.
+    long number() const { return number_; }
+    // The errno of a failed read, or 0.
+    int error() const { return error_; }
+    // "cannot read NAME: REASON".
+    std::string error_text() const;
+    // The last line read as it came, with its newline if it had one.
+    std::string_view raw() const { return {buffer_, size_t(length_)}; }
+
+private:
+    FILE *in_;
+    std::string name_;
+    char *buffer_ = nullptr;
+    size_t size_ = 0;
+    ssize_t length_ = 0;
+    long number_ = 0;
+    int error_ = 0;
+};
+
+// The reader of standard input; one for the whole run, so that line
+// numbers go on where an earlier "-" left them.
+line_reader &stdin_lines();
+
+// Calls f(word, line) for each of a.words[first..], in order, a lone "-"
+// standing for each line of standard input in turn (line: its number; 0
+// for a word of the command line).  f returns false to stop.  Returns
+// false when reading standard input failed.
+template <class F>
+bool each_word(const struct arguments &a, size_t first, F &&f);
+
+// Text a line holds once blanks (space, tab) at both ends and a final CR
+// are taken off.
+std::string_view trimmed(std::string_view line);
+
+// --- standard output ------------------------------------------------------
+
+// Called first in main: a closed standard descriptor is opened on
+// /dev/null the wrong way round, so that reading closed standard input or
+// writing closed standard output fails as on a closed descriptor (EBADF)
+// and no file the command opens takes its place.
+void guard_standard_descriptors();
+
+// Standard output flushed at each newline: on a terminal always, else
+// when asked (--line-buffered).
+void set_line_buffering(bool asked);
+
+// Whether writing standard output has failed (the first failure's errno
+// kept for the message at the end); a streaming loop stops then.
+bool output_failed();
+
+// At the end of the run: flushes and closes standard output.  A failed
+// write gives "kestova: write error: REASON" on standard error and status
+// 2; a closed pipe (EPIPE) gives status 2 without a word.  Otherwise
+// returns status.
+int close_output(int status);
 
 // Reads argv[0..argc): "--json", "--help"/"-h", the options listed in
-// with_value ("--name VALUE" or "--name=VALUE"), those listed in flags
-// (no value), and "--", after which
+// with_value ("--name VALUE" or "--name=VALUE"; "-f VALUE" for a short
+// one), those listed in flags (no value), and "--", after which
 // everything is a word.  Options may stand anywhere before "--"; a word
-// such as "-1" is a word.  Prints a usage error and returns false for an
+// such as "-1" that is no option listed is a word.  Prints a usage error and returns false for an
 // unknown option or one without its value.
 bool read_arguments(const char *command, int argc, char **argv,
                     std::initializer_list<const char *> with_value, arguments &out,
@@ -67,6 +137,9 @@ int usage_error(const char *command, const std::string &message);
 // An input that cannot be read: the message on standard error and, with
 // --json, the document as for a usage error; returns status.
 int input_error(const char *command, const char *code, const std::string &message, int status);
+// A read error met while a document streams: the message on standard
+// error; returns status_io.
+int read_error(const char *command, const line_reader &in);
 // Help text: as it stands, or with --json as {"command", "ok": true, "help"}.
 int print_help(const char *command, const std::string &text);
 // The error object of a JSON document.
@@ -108,5 +181,21 @@ bool directory_option(const char *command, const arguments &a, std::string &dir)
 // [low, high].
 bool option_number(const char *command, const char *option, const char *text, int low,
                    int high, int &out);
+
+template <class F>
+bool each_word(const arguments &a, size_t first, F &&f) {
+    for (size_t i = first; i < a.words.size(); ++i) {
+        if (!a.from_stdin(i)) {
+            if (!f(std::string_view(a.words[i]), 0L)) return true;
+            continue;
+        }
+        line_reader &in = stdin_lines();
+        std::string_view line;
+        while (in.next(line))
+            if (!f(line, in.number())) return true;
+        if (in.error()) return false;
+    }
+    return true;
+}
 
 }  // namespace kestova_tool

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
+#include "open_hook.h"
+
+#include "internal/regular_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+
+namespace kestova_test::open_hook {
+
+namespace {
+
+struct rule {
+    std::string path;
+    std::string target;  // empty: the path itself
+    std::atomic<int> opens{0};
+    std::atomic<int> fail_left{0};
+    int error = 0;
+};
+
+constexpr int max_rules = 8;
+rule rules[max_rules];
+int rule_count = 0;
+std::atomic<bool> held{false};
+std::atomic<int> waiters{0};
+
+rule &rule_of(const std::string &path) {
+    for (int i = 0; i < rule_count; ++i)
+        if (rules[i].path == path) return rules[i];
+    if (rule_count == max_rules) abort();
+    rules[rule_count].path = path;
+    return rules[rule_count++];
+}
+
+int hooked_open(const char *path, int flags) noexcept {
+    for (int i = 0; i < rule_count; ++i) {
+        rule &r = rules[i];
+        if (r.path != path) continue;
+        r.opens.fetch_add(1);
+        if (held.load()) {
+            waiters.fetch_add(1);
+            while (held.load()) sched_yield();
+            waiters.fetch_sub(1);
+        }
+        for (int left = r.fail_left.load(); left > 0;)
+            if (r.fail_left.compare_exchange_weak(left, left - 1)) {
+                errno = r.error;
+                return -1;
+            }
+        return open(r.target.empty() ? path : r.target.c_str(), flags);
+    }
+    return open(path, flags);
+}
+
+}  // namespace
+
+void install() { kestova::open_for_reading = hooked_open; }
+
+void redirect(const std::string &path, const std::string &target) {
+    rule_of(path).target = target;
+}
+
+void fail(const std::string &path, int error, int count) {
+    rule &r = rule_of(path);
+    r.error = error;
+    r.fail_left.store(count);
+}
+
+int opens(const std::string &path) { return rule_of(path).opens.load(); }
+
+void hold() { held.store(true); }
+void release() { held.store(false); }
+bool waiting() { return waiters.load() > 0; }
+
+}  // namespace kestova_test::open_hook

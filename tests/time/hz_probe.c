@@ -1,0 +1,13 @@
+/* SPDX-License-Identifier: MIT */
+/* Copyright the kestova developers */
+/* Prints the kernel clock rate __get_hz finds and whether the process runs
+ * in secure execution, for a set-user-ID copy of this program. */
+#include <kestova.h>
+
+#include <stdio.h>
+#include <sys/auxv.h>
+
+int main(void) {
+    printf("%d secure=%lu\n", __get_hz(), getauxval(AT_SECURE));
+    return 0;
+}
