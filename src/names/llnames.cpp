@@ -162,9 +162,13 @@ constexpr protocol_index_slots make_protocol_index() {
     protocol_index_slots index{};
     for (uint32_t row = 0; row < std::size(link_protocol_names); ++row) {
         const char *name = link_protocol_names[row].name;
-        layout_of(index).add_first(folded_hash(name), row, [&](uint32_t other) {
-            return kestova::ascii_case_equal(link_protocol_names[other].name, name);
-        });
+        // The search meets the rows from the first.
+        layout_of(index).add(
+            folded_hash(name), row,
+            [&](uint32_t other) {
+                return kestova::ascii_case_equal(link_protocol_names[other].name, name);
+            },
+            [](uint32_t a, uint32_t b) { return a < b; });
     }
     return index;
 }

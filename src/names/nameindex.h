@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
 // The one index of the name tables: an open-addressed hash table from a
-// key (a name's hash, or a number) to an entry's ordinal, built from the
-// walk that defines a table's answers.  The walk's first entry for a key
-// goes in and later ones do not, so the index answers what the walk
-// would: the tie rules live in the walk alone.
+// key (a name's hash, or a number) to an entry's ordinal.  Each table
+// says once in which order its search meets the entries; of the entries
+// of a key the index keeps the one met first, so it answers what the
+// search would, whatever order the entries are added in.
 //
 // The same hash serves the case-sensitive tables and the case-folded
 // link-layer protocol names.
@@ -92,9 +92,8 @@ constexpr uint32_t name_hash(const char *s, size_t len, bool fold = false) noexc
 
 // The hash of a number: Knuth's multiplication with 2^32 / phi, whose high
 // bits (where probes begin) are well mixed, with those folded into the
-// low bits (the slot's tag).  Numbers in equal steps, as most files
-// have, begin their probes in an order the processor's prefetcher
-// follows.
+// low bits (the slot's tag).  Numbers in equal steps, as most files give
+// them, begin their probes in equal steps through the table.
 constexpr uint32_t number_hash(uint32_t n) noexcept {
     const uint32_t h = n * 0x9e3779b1u;
     return h ^ (h >> 24);
@@ -130,13 +129,15 @@ struct index_layout {
         }
     }
 
-    // Adds the entry of ordinal unless an entry added before has its key
-    // already.  Built from a table's search, first to last, each key then
-    // finds the entry that the search finds first.
-    template <class IsKey>
-    constexpr void add_first(uint32_t hash, uint32_t ordinal, IsKey is_key) const noexcept {
+    // Adds the entry of ordinal for its key, unless the key's entry in
+    // the index is met before it (met_before(a, b): the search meets
+    // entry a before entry b).
+    template <class IsKey, class MetBefore>
+    constexpr void add(uint32_t hash, uint32_t ordinal, IsKey is_key,
+                       MetBefore met_before) const noexcept {
         uint32_t *s = find_slot(hash, is_key);
-        if (*s == 0) *s = tag_of(hash) | (ordinal + 1);
+        if (*s == 0 || met_before(ordinal, (*s & ordinal_mask()) - 1))
+            *s = tag_of(hash) | (ordinal + 1);
     }
 
     // The ordinal of the key's entry, or -1.

@@ -105,8 +105,15 @@ const table_name_entry &entry_at(uint32_t ordinal) noexcept {
 }
 
 // The search order, which defines every answer: buckets first to last,
-// each from its newest entry to its oldest.  Returns the first entry of
-// buckets [first, last) that found accepts, or null.
+// in each the newest entry first (a file line before the built-in entry).
+bool met_before(uint32_t a, uint32_t b) noexcept {
+    const unsigned bucket_a = bucket_of(entry_at(a).id), bucket_b = bucket_of(entry_at(b).id);
+    return bucket_a != bucket_b ? bucket_a < bucket_b : a > b;
+}
+
+// The entries of buckets [first, last) in the search order: each bucket
+// from its head along the links, which go from each entry to the one
+// before it.  Returns the first entry that found accepts, or null.
 template <class Found>
 const table_name_entry *walk(const bucket_array &buckets, unsigned first, unsigned last,
                              Found found) noexcept {
@@ -151,9 +158,9 @@ const table_name_entry *find_by_id(uint32_t id) noexcept {
     return o < 0 ? nullptr : &entry_at(uint32_t(o));
 }
 
-// The index: the whole walk, each entry added unless one met before has
-// its name (or number).  Returns false, with nothing allocated, when
-// memory is short.
+// The index, the entries added in the order they are kept (the walk along
+// the links would wait on memory at every step of a large file).
+// Returns false, with nothing allocated, when memory is short.
 bool build_index() noexcept {
     const size_t n = entry_count();
     const uint32_t slots = uint32_t(index_slots_for(n));
@@ -163,15 +170,23 @@ bool build_index() noexcept {
     // A block of the pool is zero already (its pages are fresh).
     if (!in_pool(rt.pool, block)) memset(block, 0, bytes);
     const index_layout by_name = index_for(block, slots, n), by_id = index_for(block + slots, slots, n);
-    walk(rt.buckets, 0, bucket_count, [&](uint32_t ordinal, const table_name_entry &e) {
-        by_name.add_first(e.name_hash, ordinal, [&](uint32_t other) {
-            const table_name_entry &o = entry_at(other);
-            return o.name_hash == e.name_hash && same_text(o.name, e.name);
-        });
-        by_id.add_first(number_hash(e.id), ordinal,
-                        [&](uint32_t other) { return entry_at(other).id == e.id; });
-        return false;
-    });
+    for (uint32_t ordinal = 0; ordinal < n; ++ordinal) {
+        const table_name_entry &e = entry_at(ordinal);
+        if (ordinal + 16 < n) {
+            const table_name_entry &a = entry_at(ordinal + 16);
+            __builtin_prefetch(&by_name.slots[uint64_t(a.name_hash) * slots >> 32], 1);
+            __builtin_prefetch(&by_id.slots[uint64_t(number_hash(a.id)) * slots >> 32], 1);
+        }
+        by_name.add(
+            e.name_hash, ordinal,
+            [&](uint32_t other) {
+                const table_name_entry &o = entry_at(other);
+                return o.name_hash == e.name_hash && same_text(o.name, e.name);
+            },
+            met_before);
+        by_id.add(number_hash(e.id), ordinal,
+                  [&](uint32_t other) { return entry_at(other).id == e.id; }, met_before);
+    }
     rt.by_name = by_name;
     rt.by_id = by_id;
     return true;

@@ -54,8 +54,10 @@ void build_index(name_index &index, const names_array &names) noexcept {
     for (uint32_t i = 0; i < names.size(); ++i) {
         const char *n = names[i];
         if (n == nullptr) continue;
-        layout_of(index).add_first(name_hash(n, strlen(n)), i,
-                                   [&](uint32_t other) { return same_text(names[other], n); });
+        // The search meets the lower numbers first.
+        layout_of(index).add(
+            name_hash(n, strlen(n)), i, [&](uint32_t other) { return same_text(names[other], n); },
+            [](uint32_t a, uint32_t b) { return a < b; });
     }
 }
 
