@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sys/socket.h>
 
 namespace bench {
@@ -145,6 +146,26 @@ std::vector<std::string> ipv6_mapped_words() {
     auto v4 = as_text(ipv4_addresses(69));
     for (auto &w : v4) w = "::ffff:" + w;
     return v4;
+}
+
+// The compressed forms tools meet most, in a random order: a documentation
+// host, a link-local address with an interface identifier, and the zero
+// run in the middle.
+std::vector<std::string> ipv6_compressed_words() {
+    static const char *const forms[] = {"2001:db8::1", "fe80::1:2:3:4", "2001:db8:85a3::8a2e:370:7334"};
+    rng r(70);
+    std::vector<std::string> out;
+    while (out.size() < 1024) out.emplace_back(forms[pick(r, 3)]);
+    return out;
+}
+
+// Words of a ring with a prefix length after each, from the lengths given.
+std::vector<std::string> with_lengths(std::vector<std::string> words, std::initializer_list<unsigned> lengths,
+                                      uint64_t seed) {
+    rng r(seed);
+    const std::vector<unsigned> ls(lengths);
+    for (auto &w : words) w += "/" + std::to_string(ls[pick(r, unsigned(ls.size()))]);
+    return words;
 }
 
 // IPv6 route prefixes: documentation and global networks of the usual
@@ -296,7 +317,20 @@ void register_addresses(unsigned) {
     pair("get_prefix_1:ipv6", [](benchmark::State &s) { read_prefixes(s, prefixes6); },
          [](benchmark::State &s) { pton_prefixes(s, prefixes6, AF_INET6); });
     peer_case("get_prefix_1:ipv6", [](benchmark::State &s) { peer_parse(s, prefixes6, AF_UNSPEC); });
+    static const word_ring v6_compressed(ipv6_compressed_words());
+    static word_ring prefixes6_compressed(with_lengths(ipv6_compressed_words(), {64, 128}, 71));
+    static word_ring prefixes6_full(with_lengths(ipv6_full_words(), {64, 128}, 72));
+    static word_ring prefixes6_mapped(with_lengths(ipv6_mapped_words(), {96, 120, 128}, 73));
+    for (const auto &[name, ring] : {std::pair{"get_prefix_1:ipv6-compressed", &prefixes6_compressed},
+                                     std::pair{"get_prefix_1:ipv6-full", &prefixes6_full},
+                                     std::pair{"get_prefix_1:ipv6-mapped", &prefixes6_mapped}}) {
+        word_ring *words = ring;
+        pair(name, [words](benchmark::State &s) { read_prefixes(s, *words); },
+             [words](benchmark::State &s) { pton_prefixes(s, *words, AF_INET6); });
+        peer_case(name, [words](benchmark::State &s) { peer_parse(s, *words, AF_UNSPEC); });
+    }
     for (const auto &[name, ring] : {std::pair{"get_addr_1:ipv6", &v6},
+                                     std::pair{"get_addr_1:ipv6-compressed", &v6_compressed},
                                      std::pair{"get_addr_1:ipv6-full", &v6_full},
                                      std::pair{"get_addr_1:ipv6-mapped", &v6_mapped}}) {
         const word_ring *words = ring;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
 // A batch file of 1,000,000 lines read with getcmdline and split with
-// makeargs, against a plain getline and strtok loop over the same file.
+// makeargs, against a plain getline, strchr('#') and strtok loop over the
+// same file.
 // One iteration is one pass over the whole file; the figure is per line.
 #include "bench.h"
 
@@ -80,6 +81,9 @@ void register_batch(unsigned) {
          [](benchmark::State &s) {
              passes(s, [](char **line, size_t *size, FILE *f, char **words) {
                  if (getline(line, size, f) < 0) return false;
+                 // The comment cut, as the library cuts it (its lines are
+                 // not joined here).
+                 if (char *hash = strchr(*line, '#')) *hash = '\0';
                  int n = 0;
                  for (char *w = strtok(*line, " \t\r\n"); w != nullptr && n < kMaxWords - 1;
                       w = strtok(nullptr, " \t\r\n"))

@@ -10,6 +10,8 @@
 // files), and against one read + memchr pass over the file: the floor.
 // Both jobs also run without their conversions ("headline:split"), so
 // that the conversions' share can be told from the reading and splitting.
+// "headline:routes" is the same over a second mix of route lines only, a
+// fifth of them IPv6, with some comments.
 //
 // The command words ("steer", "put", "hop", "lane", "cost", ...) are
 // invented; the attribute keywords and values are the ones the library
@@ -136,6 +138,44 @@ void attributes(rng &r, std::string &line) {
     for (int i = 0; i < n; ++i) line += parts[i];
 }
 
+// The start of an IPv6 path: its destination network and its next hop.
+std::string ipv6_path(rng &r) {
+    std::string dst = ipv6_text(r);
+    const size_t cut = dst.rfind(':');
+    return "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) + " hop " +
+           ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
+}
+
+// The second mix: route lines only, a fifth of them IPv6 (destination and
+// next hop), with the attributes of a path, some comment lines and some
+// trailing comments; no blank or continued lines.
+FILE *routes_file(unsigned lines) {
+    FILE *f = bench::scratch_file("headline routes file");
+    rng r(25);
+    char buf[128];
+    std::string line;
+    for (unsigned n = 0; n < lines; ++n) {
+        const unsigned kind = pick(r, 100);
+        if (kind < 4) {
+            line = "# routes of the data centre";
+        } else if (kind < 24) {
+            line = ipv6_path(r);
+            attributes(r, line);
+        } else {
+            snprintf(buf, sizeof buf, "steer put %u.%u.%u.0/%u hop 10.%u.%u.%u port lan%u",
+                     1 + pick(r, 223), pick(r, 256), pick(r, 256), 16 + 4 * pick(r, 3), pick(r, 256),
+                     pick(r, 256), 1 + pick(r, 254), pick(r, 4));
+            line = buf;
+            attributes(r, line);
+        }
+        if (kind >= 4 && pick(r, 20) == 0) line += " # checked";
+        line += '\n';
+        fputs(line.c_str(), f);
+    }
+    fflush(f);
+    return f;
+}
+
 // The first `lines` lines of the file, always the same ones.
 FILE *lines_file(unsigned lines) {
     FILE *f = bench::scratch_file("headline file");
@@ -153,10 +193,7 @@ FILE *lines_file(unsigned lines) {
             line = "lane tune lan" + std::to_string(pick(r, 8)) + " span " +
                    std::to_string(1280 + pick(r, 8000)) + " steady # at once";
         } else if (kind < 20) {
-            std::string dst = ipv6_text(r);
-            const size_t cut = dst.rfind(':');
-            line = "steer put " + dst.substr(0, cut) + "::/" + std::to_string(32 + 16 * pick(r, 5)) +
-                   " hop " + ipv6_text(r) + " port lan" + std::to_string(pick(r, 4));
+            line = ipv6_path(r);
             attributes(r, line);
         } else if (kind < 23 && n + 1 < lines) {
             // A continued line: the attributes on the next physical line.
@@ -502,12 +539,9 @@ void passes(benchmark::State &state, Pass pass) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
 }
 
-void register_headline(unsigned) {
-    write_name_files();
-    FILE *f = headline_file();
-    static const c_job names{read_list(kProtos), read_list(kTables), read_list(kScopes),
-                             read_list(kRealms), read_list(kDsfield)};
-
+// The whole job and the reading and splitting alone, both ways, over the
+// file f, as "<name>" and "<name>:split".
+void register_mix(const std::string &name, FILE *f, const c_job &names) {
     // One pass of each before any timing: it loads the library's name
     // files and proves that both jobs convert the same words to the same
     // values.
@@ -518,26 +552,35 @@ void register_headline(unsigned) {
         const tally c = c_pass(names, f, &line, &size, true);
         free(line);
         if (!(lib == c)) {
-            fprintf(stderr, "headline: the two jobs differ (%llu and %llu conversions)\n",
+            fprintf(stderr, "%s: the two jobs differ (%llu and %llu conversions)\n", name.c_str(),
                     (unsigned long long)lib.count, (unsigned long long)c.count);
             exit(1);
         }
     }
 
-    pair("headline",
+    pair(name,
          [f](benchmark::State &s) {
              passes(s, [f](char **line, size_t *size) { return library_pass(f, line, size, true); });
          },
-         [f](benchmark::State &s) {
-             passes(s, [f](char **line, size_t *size) { return c_pass(names, f, line, size, true); });
+         [f, &names](benchmark::State &s) {
+             passes(s, [f, &names](char **line, size_t *size) { return c_pass(names, f, line, size, true); });
          });
-    pair("headline:split",
+    pair(name + ":split",
          [f](benchmark::State &s) {
              passes(s, [f](char **line, size_t *size) { return library_pass(f, line, size, false); });
          },
-         [f](benchmark::State &s) {
-             passes(s, [f](char **line, size_t *size) { return c_pass(names, f, line, size, false); });
+         [f, &names](benchmark::State &s) {
+             passes(s, [f, &names](char **line, size_t *size) { return c_pass(names, f, line, size, false); });
          });
+}
+
+void register_headline(unsigned) {
+    write_name_files();
+    FILE *f = headline_file();
+    static const c_job names{read_list(kProtos), read_list(kTables), read_list(kScopes),
+                             read_list(kRealms), read_list(kDsfield)};
+    register_mix("headline", f, names);
+    register_mix("headline:routes", routes_file(kLines), names);
     const int fd = fileno(f);
     benchmark::RegisterBenchmark("headline/floor", [fd](benchmark::State &s) {
         passes(s, [fd](char **, size_t *) {

@@ -5,11 +5,12 @@ counted by callgrind, for two builds of the driver side by side: the cost
 of a build setting (scripts/hardening-cost: the hardening flags) in
 instructions, which neither the machine's load nor its clock changes.
 
-Each "<case>/library" benchmark runs alone under callgrind, once per
-build.  Its cost per operation is the instructions spent inside the
-library's exported functions (inclusive: the C library calls made from
-them count too) divided by the calls of the case's own function, the one
-each operation makes once.
+Each "<case>/library" benchmark runs alone under callgrind, twice per
+build, for a short and a longer time.  Its cost per operation is the
+difference in the instructions spent inside the library's exported
+functions (inclusive: the C library calls made from them count too) over
+the difference in calls of the case's own function, the one each
+operation makes once: what is done once does not count.
 """
 
 import argparse
@@ -77,20 +78,27 @@ def parse_callgrind(path):
     return inclusive, calls
 
 
-def cost(driver, mode, bench, spent_in, key, out_dir):
-    out = os.path.join(out_dir, re.sub(r"[^A-Za-z0-9]", "_", driver + mode + bench))
+def count(driver, mode, bench, spent_in, key, out, min_time):
     cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-           driver, "--kestova_mode=" + mode, "--benchmark_filter=^" + re.escape(bench) + "$",
-           "--benchmark_min_time=0.02"]
+           driver, "--kestova_mode=" + mode, "--benchmark_filter=^" + re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", bench) + "$",
+           "--benchmark_min_time=%g" % min_time]
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     inclusive, calls = parse_callgrind(out)
     os.unlink(out)
-    # Names as callgrind writes them: C functions bare.  (The driver's
-    # set-up calls other exported functions, which do not count.)
-    spent = sum(inclusive[k] for k in spent_in)
-    if calls[key] == 0:
+    # Names as callgrind writes them: C functions bare.
+    return sum(inclusive[k] for k in spent_in), calls[key]
+
+
+def cost(driver, mode, bench, spent_in, key, out_dir):
+    """Instructions per operation: the difference between a short and a
+    longer run of the case, over the difference in calls, so that what is
+    done once (the driver's set-up, a table's first load) does not count."""
+    out = os.path.join(out_dir, re.sub(r"[^A-Za-z0-9]", "_", driver + mode + bench))
+    spent1, calls1 = count(driver, mode, bench, spent_in, key, out, 0.01)
+    spent2, calls2 = count(driver, mode, bench, spent_in, key, out, 0.05)
+    if calls2 <= calls1:
         return None
-    return spent / calls[key]
+    return (spent2 - spent1) / (calls2 - calls1)
 
 
 def main():

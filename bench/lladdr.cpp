@@ -7,6 +7,7 @@
 
 #include <kestova.h>
 
+#include <cstring>
 #include <netinet/ether.h>
 #include <sys/socket.h>
 
@@ -79,6 +80,20 @@ void register_link_layer(unsigned) {
                  ++i;
              }
              s.SetItemsProcessed(s.iterations());
+         },
+         [](benchmark::State &s) { ether_baseline(s, macs); });
+    // As a caller must call it on a word it keeps: the word copied first,
+    // since the reader writes into it.
+    pair("ll_addr_a2n:copy",
+         [](benchmark::State &s) {
+             unsigned char out[6];
+             char copy[64];
+             over_words(s, macs, [&](const char *w) {
+                 strcpy(copy, w);
+                 int n = ll_addr_a2n(out, sizeof out, copy);
+                 benchmark::DoNotOptimize(n);
+                 benchmark::DoNotOptimize(out);
+             });
          },
          [](benchmark::State &s) { ether_baseline(s, macs); });
     pair("hexstring_a2n",

@@ -25,24 +25,35 @@ import sys
 # library baseline, "peer" against the peer library (libnl-3, where it has
 # a call for the same job).
 CONVERSION = {"c": 0.8, "peer": 1.0}
+# IPv6 text read with AF_UNSPEC, as tools read it, against inet_pton(AF_INET6).
+IPV6 = {"c": 0.6, "peer": 1.0}
 TARGETS = {
-    "headline": {"c": 1.0},
+    "headline": {"c": 0.65},
     # The conversions alone: each job's whole line less its own reading and
     # splitting (the "headline:split" pair), measured in the same runs.
-    "headline:conversions": {"c": 0.7},
+    "headline:conversions": {},
     "headline:split": {},
-    "batch": {"c": 1.05},
+    # The same job over the second mix (route lines, a fifth IPv6).
+    "headline:routes": {"c": 0.65},
+    "headline:routes:conversions": {},
+    "headline:routes:split": {},
+    "batch": {"c": 0.5},
     "get_addr_1:ipv4": CONVERSION,
     "get_prefix_1:ipv4": CONVERSION,
-    "get_addr_1:ipv6": CONVERSION,
-    "get_addr_1:ipv6-full": CONVERSION,
-    "get_addr_1:ipv6-mapped": CONVERSION,
-    "get_prefix_1:ipv6": CONVERSION,
+    "get_addr_1:ipv6": IPV6,
+    "get_addr_1:ipv6-compressed": IPV6,
+    "get_addr_1:ipv6-full": IPV6,
+    "get_addr_1:ipv6-mapped": IPV6,
+    "get_prefix_1:ipv6": IPV6,
+    "get_prefix_1:ipv6-compressed": IPV6,
+    "get_prefix_1:ipv6-full": IPV6,
+    "get_prefix_1:ipv6-mapped": IPV6,
     "rt_addr_n2a:ipv4": CONVERSION,
     "rt_addr_n2a:ipv6": CONVERSION,
     "get_u32": CONVERSION,
     "get_u8": CONVERSION,
     "ll_addr_a2n": CONVERSION,
+    "ll_addr_a2n:copy": {"c": 0.8},
     "hexstring_a2n": CONVERSION,
     "ll_proto_a2n:short": {"c": 0.8, "peer": 0.5},
     "ll_proto_a2n:long": {"c": 0.8, "peer": 0.5},
@@ -161,13 +172,14 @@ def rows(med):
                        "floor_ns": med.get(case + "/floor"), "targets": TARGETS.get(case, {})}
                 out.append(row)
                 split = case + ":split"
-                if case == "headline" and split + "/library" in med and split + "/baseline" in med:
-                    out.append({"case": "headline:conversions",
+                if case + ":conversions" in TARGETS and split + "/library" in med \
+                        and split + "/baseline" in med:
+                    out.append({"case": case + ":conversions",
                                 "library_ns": med[name] - med[split + "/library"],
                                 "baseline": "C library",
                                 "baseline_ns": med[base] - med[split + "/baseline"],
                                 "peer_ns": None, "floor_ns": None,
-                                "targets": TARGETS["headline:conversions"]})
+                                "targets": TARGETS[case + ":conversions"]})
     sizes = {}
     for name, ns in med.items():
         m = re.fullmatch(r"(.+)/lines:(\d+)", name)

@@ -33,6 +33,12 @@
  *    when they are regular files (after symbolic links); a FIFO, a device,
  *    a directory or a socket in their place counts as a file that cannot
  *    be opened, and the open never waits for a FIFO's writer.
+ *  - C libraries: glibc and musl give the same results but for the IP
+ *    protocol names (musl's built-in table), the strtok position after
+ *    makeargs and print_timestamp's years past 9999, as said there.  musl
+ *    has no decimal comma and no locale case mapping, so the C-locale
+ *    rules above hold there by construction.  No text of the C library's
+ *    (strerror) reaches the library's output.
  */
 #ifndef KESTOVA_H
 #define KESTOVA_H
@@ -200,11 +206,16 @@ extern KESTOVA_API int cmdlineno;
  * *size 0, returns -1.
  * Attributes: MT-Unsafe race:cmdlineno */
 KESTOVA_API ssize_t getcmdline(char **line, size_t *size, FILE *stream) KESTOVA_NOEXCEPT;
-/* makeargs: splits line in place on " \t\r\n" (uses strtok, ending any
- * strtok sequence of the caller) into at most max_words - 1 words followed
- * by NULL; returns their count.  A line with more words prints "Too many
- * arguments to command\n" and calls exit(1).  With max_words below 1 no
- * slot is written (and any word ends the process).
+/* makeargs: splits line in place on " \t\r\n" as strtok does (a NUL at
+ * the first separator after each word) into at most max_words - 1 words
+ * followed by NULL; returns their count.  Ends any strtok sequence of the
+ * caller: the tokenizer is left where strtok's own splitting of the line
+ * leaves it, at the line's end: with glibc at the line's terminating NUL
+ * (a later strtok(NULL, ...) returns NULL, or reads text written over
+ * that NUL meanwhile), with musl null (a later strtok(NULL, ...) returns
+ * NULL).  A line with more words prints "Too many arguments to
+ * command\n" and calls exit(1).  With max_words below 1 no slot is
+ * written (and any word ends the process).
  * Attributes: MT-Unsafe race:strtok */
 KESTOVA_API int makeargs(char *line, char *words[], int max_words) KESTOVA_NOEXCEPT;
 
@@ -260,7 +271,9 @@ KESTOVA_API int get_jiffies(unsigned int *out, const char *text, int base, int *
 /* print_timestamp: "Timestamp: <asctime text> <usec> usec\n" for the
  * current local time, the newline of asctime's static buffer removed in
  * that buffer.  An unreadable clock gives the epoch and 0 usec; a time the
- * C library cannot format gives an empty date.  Returns 0.
+ * C library cannot format gives an empty date, and so does, elsewhere than
+ * on glibc (musl), a year after 9999 or before -999 (ISO C leaves asctime
+ * undefined there; musl ends the process).  Returns 0.
  * Attributes: MT-Unsafe race:tmbuf race:asctime env locale */
 KESTOVA_API int print_timestamp(FILE *stream) KESTOVA_NOEXCEPT;
 
@@ -500,7 +513,17 @@ KESTOVA_API int ll_proto_a2n(uint16_t *id, const char *name) KESTOVA_NOEXCEPT;
  * the caches hold official names of at most 15 bytes).  The lookups'
  * buffer grows while the C library asks for more, up to 64 MiB: a
  * database line longer than that makes the lookup that meets it fail.
- * Attributes: MT-Safe
+ *
+ * With musl, which has no reentrant lookups: through getprotobyname and
+ * getprotobynumber under a lock of the library's own, the name copied
+ * before the lock is released, so that the text returned lives as long as
+ * with glibc.  The names are then musl's built-in table, not
+ * /etc/protocols: 36 protocols by official name only (no aliases: "TCP"
+ * is unknown), with 255 "raw" and without, among others, 132 "sctp", 136
+ * "udplite" and 262 "mptcp".  The lock covers the library's own calls
+ * only: a program calling getprotobyname, getprotobynumber or getprotoent
+ * itself on another thread races with them (race:protoent).
+ * Attributes: MT-Safe (with musl: MT-Safe race:protoent)
  * ------------------------------------------------------------------------ */
 
 /* The protocol number, or -1.  Text starting with a digit must be a

@@ -5,6 +5,7 @@
 #include "internal/scan.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -99,31 +100,12 @@ char *put_ipv6(char *p, const uint8_t *a) noexcept {
     return p;
 }
 
-// Four dotted decimal parts from s to the NUL, each 0 to 255, none with a
-// leading zero.
-bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
-    for (int part = 0; part < 4; ++part) {
-        unsigned d = unsigned(*s) - '0';
-        if (d >= 10) return false;
-        unsigned v = d;
-        ++s;
-        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
-            if (v == 0) return false;  // a leading zero
-            v = v * 10 + d;
-        }
-        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
-        out[part] = uint8_t(v);
-        if (part < 3 && *s++ != '.') return false;
-    }
-    return *s == '\0';
-}
-
 // 128 bits as two halves, for the groups of an address as they are read.
 struct bits128 {
     uint64_t hi, lo;
 };
 
-// x << k for k in 0..128 ("::" alone shifts its no groups by 128).
+// x << k for k in 0..128 (a leading "::" shifts its no groups by 128).
 constexpr bits128 shift_left(bits128 x, unsigned k) noexcept {
     if (k == 0) return x;
     if (k >= 128) return {0, 0};
@@ -131,15 +113,10 @@ constexpr bits128 shift_left(bits128 x, unsigned k) noexcept {
     return {x.hi << k | x.lo >> (64 - k), x.lo << k};
 }
 
-// The low k bits set, k in 0..128.
-constexpr bits128 low_bits(unsigned k) noexcept {
-    if (k >= 128) return {~uint64_t(0), ~uint64_t(0)};
-    if (k >= 64) return {(uint64_t(1) << (k - 64)) - 1, ~uint64_t(0)};
-    return {0, (uint64_t(1) << k) - 1};
-}
-
+// v at p, most significant byte first.
 void put_be64(uint8_t *p, uint64_t v) noexcept {
-    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = uint8_t(v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    memcpy(p, &v, 8);
 }
 
 }  // namespace
@@ -148,64 +125,71 @@ int parse_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
     // The groups go into a 128-bit register as they are read, each new one
     // at the bottom: kept in registers, they need no memory until the end.
-    bits128 acc{0, 0};
-    auto push = [&acc](unsigned group) { acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | group}; };
-    int n = 0;        // groups read
-    int gap = -1;     // where "::" stands, in groups
+    // At the "::" the groups before it are set aside in head, and acc
+    // starts again for the groups after it.
+    bits128 acc{0, 0}, head{0, 0};
+    int n = 0;     // groups read
+    int gap = -1;  // where "::" stands, in groups
     if (*s == ':' && *++s != ':') return 0;  // a leading ":" only as "::"
-    const unsigned char *group = s;  // where the current group began
-    unsigned value = 0;
-    int digits = 0;
     for (;;) {
-        const unsigned c = *s++;
-        const unsigned d = digit_value[c];
-        if (d < 16) {
-            if (digits == 4) return 0;
-            value = value << 4 | d;
-            ++digits;
-            continue;
+        // One group: up to four digits, each byte read only after a digit,
+        // then the byte that ends it.
+        const unsigned char *const group = s;
+        unsigned value = 0;
+        unsigned c = *s;
+        if (unsigned d = digit_value[c]; d < 16) {
+            value = d;
+            if (d = digit_value[c = *++s]; d < 16) {
+                value = value << 4 | d;
+                if (d = digit_value[c = *++s]; d < 16) {
+                    value = value << 4 | d;
+                    if (d = digit_value[c = *++s]; d < 16) {
+                        value = value << 4 | d;
+                        if (digit_value[c = *++s] < 16) return 0;  // a fifth digit
+                    }
+                }
+            }
         }
+        const bool empty = s == group;
+        ++s;
         if (c == ':') {
-            group = s;
-            if (digits == 0) {
+            if (empty) {
                 if (gap >= 0) return 0;
                 gap = n;
+                head = acc;
+                acc = {0, 0};
                 continue;
             }
-            if (*s == '\0' || n == 8) return 0;  // no trailing ":", at most 8 groups
-            push(value);
+            if (n == 8) return 0;
+            acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
             ++n;
-            value = 0;
-            digits = 0;
             continue;
         }
         if (c == '.') {
-            // The group read so far begins a dotted IPv4 address.
+            // The group read so far begins a dotted IPv4 address, which
+            // stands for the last two groups: six before it, or a gap.
             uint8_t v4[4];
-            if (n > 6 || !parse_dotted4(group, v4)) return 0;
-            push(unsigned(v4[0]) << 8 | v4[1]);
-            push(unsigned(v4[2]) << 8 | v4[3]);
+            if ((gap >= 0 ? n > 6 : n != 6) || !parse_dotted4(group, v4)) return 0;
+            value = unsigned(v4[0]) << 24 | unsigned(v4[1]) << 16 | unsigned(v4[2]) << 8 | v4[3];
+            acc = {acc.hi << 32 | acc.lo >> 32, acc.lo << 32 | value};
             n += 2;
-            digits = 0;
             break;
         }
-        if (c == '\0') break;
-        return 0;
-    }
-    if (digits > 0) {
-        if (n == 8) return 0;
-        push(value);
-        ++n;
+        if (c != '\0') return 0;
+        if (!empty) {
+            if (n == 8) return 0;
+            acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};
+            ++n;
+        } else if (gap != n) {
+            return 0;  // a ":" ends the text, and is not the end of "::"
+        }
+        break;
     }
     if (gap >= 0 ? n == 8 : n != 8) return 0;  // "::" must stand for at least one group
     if (gap >= 0) {
-        // The groups before the gap go to the top, the ones after it stay
-        // at the bottom, zeros between.
-        const bits128 top = shift_left(acc, 16 * unsigned(8 - n));
-        const bits128 below_head = low_bits(128 - 16 * unsigned(gap));
-        const bits128 tail = low_bits(16 * unsigned(n - gap));
-        acc = {(top.hi & ~below_head.hi) | (acc.hi & tail.hi),
-               (top.lo & ~below_head.lo) | (acc.lo & tail.lo)};
+        // The groups before the gap go to the top, zeros between.
+        const bits128 top = shift_left(head, 16 * unsigned(8 - gap));
+        acc = {top.hi | acc.hi, top.lo | acc.lo};
     }
     put_be64(static_cast<uint8_t *>(out), acc.hi);
     put_be64(static_cast<uint8_t *>(out) + 8, acc.lo);

@@ -5,6 +5,7 @@
 // overhead and formatted-output machinery.
 #pragma once
 
+#include <cstdint>
 #include <sys/socket.h>
 
 namespace kestova {
@@ -26,5 +27,27 @@ namespace kestova {
 // decimal parts 0 to 255 without leading zeros; nothing else (no blank,
 // no sign, no prefix length) may stand in it.
 [[gnu::visibility("hidden")]] int parse_ipv6(const char *text, void *out) noexcept;
+
+// inet_pton(AF_INET, ...) for the text from s to its NUL: four dotted
+// decimal parts, each 0 to 255, none with a leading zero.  Returns whether
+// the text is such an address, with its bytes in out; out may be written
+// when it is not.
+inline bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
+    for (int part = 0; part < 4; ++part) {
+        unsigned d = unsigned(*s) - '0';
+        if (d >= 10) return false;
+        unsigned v = d;
+        ++s;
+        for (int more = 0; more < 2 && (d = unsigned(*s) - '0') < 10; ++more, ++s) {
+            if (v == 0) return false;  // a leading zero
+            v = v * 10 + d;
+        }
+        if (v > 255 || (unsigned(*s) - '0') < 10) return false;
+        out[part] = uint8_t(v);
+        if (part < 3 && *s++ != '.') return false;
+    }
+    return *s == '\0';
+}
+
 
 }  // namespace kestova

@@ -76,18 +76,35 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
     }
 }
 
-// The usual form, six components of exactly two hexadecimal digits each,
-// read in one go with the result of the steps above: the six bytes, the
-// five colons cut.  Any other text is left to read_colon_form.
-bool read_six_pairs(unsigned char *out, char *text) noexcept {
-    if (!kestova::read_six_hex_pairs(reinterpret_cast<const unsigned char *>(text), out)) return false;
-    for (int i = 2; i < 17; i += 3) text[i] = '\0';
+// The usual forms, six components of one or two hexadecimal digits each
+// ("hh:hh:hh:hh:hh:hh", and as "%x" prints them), read in one go with the
+// result of the steps above: the six bytes, the five colons cut.  For any
+// other text nothing is written (and no byte after the first one that does
+// not fit the form is read); it is left to read_colon_form.
+[[gnu::always_inline]] inline bool read_six_short(unsigned char *out, char *text) noexcept {
+    auto s = reinterpret_cast<unsigned char *>(text);
+    uint64_t bytes = 0;  // byte i in bits 8i to 8i + 7
+    unsigned char *colons[5];
+    for (int i = 0; i < 6; ++i, ++s) {
+        unsigned v = kestova::digit_value[s[0]];
+        if (v >= 16) return false;
+        if (const unsigned lo = kestova::digit_value[*++s]; lo < 16) {
+            v = v << 4 | lo;
+            ++s;
+        }
+        if (*s != (i < 5 ? ':' : '\0')) return false;
+        if (i < 5) colons[i] = s;
+        bytes |= uint64_t(v) << 8 * i;
+    }
+    for (int i = 0; i < 6; ++i) out[i] = uint8_t(bytes >> 8 * i);
+    for (unsigned char *colon : colons) *colon = '\0';
     return true;
 }
 
-[[gnu::always_inline]] inline int link_address(unsigned char *out, int out_size, char *text,
-                                               kestova::diag *d) noexcept {
-    if (out_size >= 6 && read_six_pairs(out, text)) return 6;
+// Any text but the usual forms: colon-separated components, or an IPv4
+// endpoint.
+[[gnu::always_inline]] inline int other_address(unsigned char *out, int out_size, char *text,
+                                                kestova::diag *d) noexcept {
     if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text, d);
     net_prefix addr;
     if ((d != nullptr ? kestova::noted_addr(&addr, text, AF_INET, d)
@@ -98,6 +115,12 @@ bool read_six_pairs(unsigned char *out, char *text) noexcept {
     if (out_size < 4) return kestova::refuse(d, kestova::refusal::no_room, 4, out_size), -1;
     std::memcpy(out, addr.data, 4);
     return 4;
+}
+
+[[gnu::always_inline]] inline int link_address(unsigned char *out, int out_size, char *text,
+                                               kestova::diag *d) noexcept {
+    if (out_size >= 6 && read_six_short(out, text)) return 6;
+    return other_address(out, out_size, text, d);
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ namespace {
 // One to four parts separated by ".", each one number by the strtoul
 // rules in base 0 with 32-bit arithmetic (so white space and a sign may
 // lead a part), each at most 255, written to the bytes of out in order.
-// Bytes of the parts not written are left alone.  The text ends at its NUL
-// or, after a part, at the first stop byte.  Returns whether the text is
+// Bytes of the parts not written are left alone.  The text ends at its NUL.
+// Returns whether the text is
 // such an address; *end is then the byte where it ended, and otherwise the
 // byte where reading stopped, before which only white space, signs, digits,
 // "0x" and dots stand.  With d, the parts read (count), the first part read
 // in octal or hex, and why the text is no such address.
-[[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, char stop,
-                                               const char **end, diag *d) noexcept {
+[[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, const char **end,
+                                               diag *d) noexcept {
     const char *p = text;
     for (int part = 0;; ++part) {
         const uint32_t before = d != nullptr ? d->notes : 0;
@@ -56,7 +56,7 @@ namespace {
             return refuse(d, refusal::part_above_255, v, 255);
         }
         out[part] = uint8_t(v);
-        if (**end == '\0' || **end == stop) return true;
+        if (**end == '\0') return true;
         if (part == 3 || **end != '.') {
             if (d != nullptr) d->offset = int(*end - text);
             return refuse(d, part == 3 && **end == '.' ? refusal::too_many_parts
@@ -95,14 +95,10 @@ void set_inet(net_prefix *dst) noexcept {
     dst->bit_len = -1;
 }
 
-// get_addr_1, with what it met in *d when d is not null.  Without d, a
-// non-null `stopped` says that the text is known to be no dotted address
-// and where that reading stopped (the prefix reader has read it so).
-[[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family, diag *d,
-                                          const char *stopped = nullptr) noexcept {
-    // (After the prefix reader's dotted reading the record holds what a
-    // second reading of the cut text would write into a cleared one.)
-    if (stopped == nullptr) *dst = net_prefix{};
+// get_addr_1, with what it met in *d when d is not null.
+[[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family,
+                                          diag *d) noexcept {
+    *dst = net_prefix{};
     if (is_keyword(text)) {
         if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
         if (d != nullptr) d->notes |= note_keyword;
@@ -111,30 +107,36 @@ void set_inet(net_prefix *dst) noexcept {
         dst->bit_len = -1;
         return 0;
     }
+    const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
+    if (d == nullptr) {
+        // Where nothing asks why, the usual forms first: four decimal parts
+        // without leading zeros read as the dotted reading reads them, and
+        // text that the IPv6 reader takes holds a ":", which no dotted
+        // text does, so its reading settles it.
+        if (ipv4 && parse_dotted4(reinterpret_cast<const unsigned char *>(text), bytes_of(dst))) {
+            set_inet(dst);
+            return 0;
+        }
+        if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
+            dst->family = AF_INET6;
+            dst->byte_len = 16;
+            dst->bit_len = -1;
+            return 0;
+        }
+    }
     // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
     // first, and the search for ":" starts where that reading stopped (in
     // IPv6 text, at most a group before the first ":").  What the dotted
     // reading met counts only when the text is taken for IPv4.
-    const char *colon = stopped != nullptr ? stopped : text;
+    const char *colon = text;
     diag dotted;
-    const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
-    if (ipv4 && stopped == nullptr && (d != nullptr || may_be_dotted(text)) &&
-        read_dotted(text, bytes_of(dst), '\0', &colon, d != nullptr ? &dotted : nullptr)) {
+    if (ipv4 && (d != nullptr || may_be_dotted(text)) &&
+        read_dotted(text, bytes_of(dst), &colon, d != nullptr ? &dotted : nullptr)) {
         if (d != nullptr) {
             *d = dotted;
             if (dotted.count < 4) d->notes |= note_short_ipv4;
         }
         set_inet(dst);
-        return 0;
-    }
-    // Text that the IPv6 reader takes always holds a ":", so where IPv6 is
-    // acceptable a successful reading settles it without the search for a
-    // ":"; only a refusal needs that search, to tell why.
-    if (d == nullptr && (family == AF_UNSPEC || family == AF_INET6) &&
-        parse_ipv6(text, dst->data) > 0) {
-        dst->family = AF_INET6;
-        dst->byte_len = 16;
-        dst->bit_len = -1;
         return 0;
     }
     while (*colon != '\0' && *colon != ':') ++colon;
@@ -166,13 +168,6 @@ void set_inet(net_prefix *dst) noexcept {
     }
     dst->bit_len = -1;
     return 0;
-}
-
-// The address part of a prefix that is known to be no dotted address,
-// out of line as read_address is.
-[[gnu::noinline]] int read_address_after_dotted(net_prefix *dst, const char *text, int family,
-                                                const char *stopped) noexcept {
-    return address(dst, text, family, nullptr, stopped);
 }
 
 // The exported path keeps its one out-of-line reader.
@@ -207,35 +202,20 @@ void set_inet(net_prefix *dst) noexcept {
     return 0;
 }
 
+// The whole text a keyword, else the address part cut at the first "/",
+// read once, and the length after it; the "/" is put back.
 [[gnu::always_inline]] inline int prefix(net_prefix *dst, char *text, int family,
                                          diag *d) noexcept {
-    *dst = net_prefix{};
     if (is_keyword(text)) {
+        *dst = net_prefix{};
         if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
         if (d != nullptr) d->notes |= note_keyword;
         dst->family = uint8_t(family);
         return 0;
     }
-    // A dotted address part ends at the "/" as it would at the NUL put
-    // there, so it is read in place, without cutting the text.
-    const char *end = text;
-    diag dotted;
-    if ((family == AF_UNSPEC || family == AF_INET) && (d != nullptr || may_be_dotted(text)) &&
-        read_dotted(text, bytes_of(dst), '/', &end, d != nullptr ? &dotted : nullptr)) {
-        if (d != nullptr) {
-            *d = dotted;
-            if (dotted.count < 4) d->notes |= note_short_ipv4;
-        }
-        set_inet(dst);
-        return read_length(dst, *end == '/' ? end + 1 : nullptr, d);
-    }
-    // The address part, cut at the "/", is no dotted address either (that
-    // reading ends at the "/" as at a NUL), so without d its reading goes
-    // on from where the dotted one stopped.
-    char *slash = std::strchr(text + (end - text), '/');  // none stands before end
+    char *slash = std::strchr(text, '/');
     if (slash != nullptr) *slash = '\0';
-    const int ret = (d != nullptr ? address(dst, text, family, d)
-                                  : read_address_after_dotted(dst, text, family, end)) == 0
+    const int ret = address(dst, text, family, d) == 0
                         ? read_length(dst, slash != nullptr ? slash + 1 : nullptr, d)
                         : -1;
     if (slash != nullptr) *slash = '/';

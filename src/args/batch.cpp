@@ -5,11 +5,16 @@
 
 #include "internal/bytesearch.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -102,6 +107,56 @@ void count_line() noexcept {
 
 }  // namespace
 
+namespace {
+
+// The separators of a line; the NUL after it ends the words too.
+constexpr char separators[] = " \t\r\n";
+
+constexpr bool is_separator(unsigned char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Bit i set when byte at + i of the line's len bytes is a separator, for
+// the (up to) 64 bytes from at; bits past the end are set.
+inline uint64_t separator_bits(const char *line, size_t at, size_t len) noexcept {
+    const size_t count = len - at < 64 ? len - at : 64;
+    uint64_t bits = count < 64 ? ~uint64_t(0) << count : 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const auto block = [line](size_t from) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + from));
+        const __m128i hits = _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')) |
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        return uint64_t(unsigned(_mm_movemask_epi8(hits)));
+    };
+    for (; i + 16 <= count; i += 16) bits |= block(at + i) << i;
+    if (i < count && at + i >= 16) {
+        // The last bytes, read as the block that ends with them; what it
+        // holds of the bytes before them is shifted out.
+        const size_t rest = count - i;
+        return bits | (block(at + i + rest - 16) >> (16 - rest)) << i;
+    }
+#endif
+    for (; i < count; ++i) bits |= uint64_t(is_separator(static_cast<unsigned char>(line[at + i]))) << i;
+    return bits;
+}
+
+// The word that starts at the lowest bit of starts in the group of 64
+// bytes at p is one too many: the ends before it in the group are cut, as
+// the words before it were stored, and it is cut, as the C library's
+// splitting cuts a word before it is counted; then the process ends.
+[[noreturn, gnu::noinline, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends) noexcept {
+    const int at = std::countr_zero(starts);
+    for (ends &= (uint64_t(1) << at) - 1; ends != 0; ends &= ends - 1) p[std::countr_zero(ends)] = '\0';
+    char *end = p + at;
+    while (*end != '\0' && !is_separator(static_cast<unsigned char>(*end))) ++end;
+    *end = '\0';
+    fputs("Too many arguments to command\n", stderr);
+    exit(1);
+}
+
+}  // namespace
+
 extern "C" {
 
 ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
@@ -113,21 +168,28 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
 }
 
 int makeargs(char *line, char *words[], int max_words) noexcept {
-    // On a 16-byte boundary: the C library's vector strspn and strcspn
-    // then load the set in one aligned step, without the shifts of a set
-    // that starts inside a block (a few instructions per call, two calls
-    // per word).
-    alignas(16) static constexpr char separators[] = " \t\r\n";
+    const size_t len = strlen(line);
     int n = 0;
-    for (char *w = strtok(line, separators); w != nullptr; w = strtok(nullptr, separators)) {
-        // n + 1 cannot overflow: a word is stored only while n + 1 < max_words.
-        if (n + 1 >= max_words) {
-            fputs("Too many arguments to command\n", stderr);
-            exit(1);
+    uint64_t carry = 1;  // the byte before the line counts as a separator
+    for (size_t at = 0; at < len; at += 64) {
+        const uint64_t sep = separator_bits(line, at, len);
+        // A word starts at a byte that is no separator after one that is,
+        // and ends at the first separator after it (bits past the end count
+        // as separators; the first is the line's own NUL).
+        const uint64_t before = sep << 1 | carry;
+        uint64_t starts = ~sep & before;
+        uint64_t ends = sep & ~before;
+        carry = sep >> 63;
+        for (; starts != 0; starts &= starts - 1) {
+            if (n + 1 >= max_words) too_many(line + at, starts, ends);
+            words[n++] = line + at + std::countr_zero(starts);
         }
-        words[n++] = w;
+        for (; ends != 0; ends &= ends - 1) line[at + unsigned(std::countr_zero(ends))] = '\0';
     }
     if (max_words >= 1) words[n] = nullptr;
+    // Where the C library's own splitting leaves its tokenizer: at the end
+    // of the line, any sequence of the caller's ended.
+    strtok(line + len, separators);
     return n;
 }
 

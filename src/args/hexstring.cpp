@@ -15,12 +15,6 @@ namespace {
     using kestova::refuse;
     using kestova::refusal;
     auto s = reinterpret_cast<const unsigned char *>(text);
-    // The usual text, six two-digit components, in one go where nothing
-    // asks what was met; the steps below give the same bytes for it.
-    if (d == nullptr && out_len >= 6 && kestova::read_six_hex_pairs(s, out)) {
-        for (int i = 6; i < out_len; ++i) out[i] = 0;
-        return out;
-    }
     int stored = 0, components = 0;
     for (;; ++components) {
         // One component: hex digits up to ':' or the end.  The value is

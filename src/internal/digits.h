@@ -36,21 +36,4 @@ constexpr unsigned char ascii_lower(unsigned char c) noexcept {
     return unsigned(c - 'A') < 26u ? (c | 0x20) : c;
 }
 
-// The usual hardware address text, "hh:hh:hh:hh:hh:hh" and its NUL: six
-// components of exactly two hexadecimal digits.  Their values go to out
-// and true is returned; for any other text out is left alone.  No byte
-// after the first one that does not fit the form is read.
-inline bool read_six_hex_pairs(const unsigned char *s, uint8_t out[6]) noexcept {
-    uint8_t bytes[6];
-    for (int i = 0; i < 6; ++i, s += 3) {
-        const unsigned hi = digit_value[s[0]];
-        if (hi >= 16) return false;
-        const unsigned lo = digit_value[s[1]];
-        if (lo >= 16 || s[2] != (i < 5 ? ':' : '\0')) return false;
-        bytes[i] = uint8_t(hi << 4 | lo);
-    }
-    for (int i = 0; i < 6; ++i) out[i] = bytes[i];
-    return true;
-}
-
 }  // namespace kestova

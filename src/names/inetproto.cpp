@@ -22,6 +22,70 @@
 #include <cstring>
 #include <netdb.h>
 
+#if !KESTOVA_HAVE_GETPROTOBYNAME_R
+#include <pthread.h>
+
+// --- C libraries without the reentrant lookups (musl) ------------------------
+// musl has only getprotobyname and getprotobynumber: they return one static
+// record of theirs and keep their place in the table in a static variable,
+// so no two may run at once.  These two give the reentrant lookups' contract
+// over them, for the code below: each runs under a lock of the library's
+// own and copies the entry's official name into the caller's buffer before
+// the lock is released, so that everything after works as with glibc's (and
+// the text returned lives as long).  The lock orders the library's own
+// lookups only; a program calling musl's protocol lookups itself on another
+// thread races with them.  The entries carry no aliases (musl's have none).
+namespace {
+
+pthread_mutex_t protoent_lock = PTHREAD_MUTEX_INITIALIZER;
+
+void lock_protoent() noexcept { pthread_mutex_lock(&protoent_lock); }
+void unlock_protoent() noexcept { pthread_mutex_unlock(&protoent_lock); }
+// A fork while another thread holds the lock would leave the child's copy
+// locked for ever: a fork waits for the lookup in progress.  Registered
+// when the library is loaded, before any lookup can run (a registration
+// at the first lookup could itself meet a fork half way).
+[[gnu::constructor]] void watch_forks() noexcept {
+    pthread_atfork(lock_protoent, unlock_protoent, unlock_protoent);
+}
+
+template <class Lookup>
+int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
+                  protoent **result) noexcept {
+    static char *const no_aliases[] = {nullptr};
+    *result = nullptr;
+    int error = 0;
+    lock_protoent();
+    if (const protoent *e = lookup()) {
+        const size_t len = strlen(e->p_name);
+        if (len < size) {
+            memcpy(buf, e->p_name, len + 1);
+            entry->p_name = buf;
+            entry->p_aliases = const_cast<char **>(no_aliases);
+            entry->p_proto = e->p_proto;
+            *result = entry;
+        } else {
+            error = ERANGE;
+        }
+    }
+    unlock_protoent();
+    return error;
+}
+
+int getprotobyname_r(const char *name, protoent *entry, char *buf, size_t size,
+                     protoent **result) noexcept {
+    return locked_lookup([name] { return getprotobyname(name); }, entry, buf, size, result);
+}
+
+int getprotobynumber_r(int proto, protoent *entry, char *buf, size_t size,
+                       protoent **result) noexcept {
+    return locked_lookup([proto] { return getprotobynumber(proto); }, entry, buf, size, result);
+}
+
+}  // namespace
+// -----------------------------------------------------------------------------
+#endif
+
 namespace {
 
 struct proto_record {

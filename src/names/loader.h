@@ -91,9 +91,10 @@ struct load_result {
 // makes, from path instead of the configured file; afterwards the table
 // counts as loaded, unless the open failed for a passing reason (the
 // outcome unopenable, with that errno): then it stays unloaded, and the
-// next conversion that needs the file reads the configured one.  Each piece that is not a comment or blank goes to
-// listener when one is given; the message for a malformed line goes to
-// standard error only when none is.
+// next conversion that needs the file reads the configured one.  Each
+// piece that is not a comment or blank goes to listener when one is given;
+// the message for a malformed line goes to standard error only when none
+// is.
 [[gnu::visibility("hidden")]] load_result load_table(table_kind kind, const char *path,
                                                      line_listener listener,
                                                      void *context) noexcept;

@@ -30,7 +30,9 @@ void count_fork() noexcept {
                      __ATOMIC_RELAXED);
 }
 
+// The stamp of a load this process starts, and that of a word.
 uint32_t stamp() noexcept { return __atomic_load_n(&fork_count, __ATOMIC_RELAXED) << 2; }
+uint32_t stamp_of(uint32_t s) noexcept { return s & ~once_load::state_mask; }
 
 // The handler is in place before the first load starts: a fork that
 // copies a load under way runs it.
@@ -38,7 +40,7 @@ pthread_once_t handler_once = PTHREAD_ONCE_INIT;
 void add_handler() noexcept { pthread_atfork(nullptr, nullptr, count_fork); }
 
 bool under_way(uint32_t s) noexcept {
-    const uint32_t state = s & once_load::state_bits;
+    const uint32_t state = s & once_load::state_mask;
     return state == once_load::running || state == once_load::running_with_waiters;
 }
 
@@ -46,7 +48,7 @@ bool under_way(uint32_t s) noexcept {
 
 bool once_load::interrupted() const noexcept {
     const uint32_t s = __atomic_load_n(&state_, __ATOMIC_ACQUIRE);
-    return under_way(s) && (s & ~uint32_t(state_bits)) != stamp();
+    return under_way(s) && stamp_of(s) != stamp();
 }
 
 bool once_load::run_slow(bool (*load)(void *), void *context) noexcept {
@@ -56,7 +58,7 @@ bool once_load::run_slow(bool (*load)(void *), void *context) noexcept {
     uint32_t s = __atomic_load_n(&state_, __ATOMIC_ACQUIRE);
     while (s != done) {
         // A load of an ancestor process is as good as none.
-        if (s == idle || (under_way(s) && (s & ~uint32_t(state_bits)) != mine)) {
+        if (s == idle || (under_way(s) && stamp_of(s) != mine)) {
             if (waited && s == idle) return false;  // the load slept through did not count
             if (!__atomic_compare_exchange_n(&state_, &s, mine | running, false, __ATOMIC_ACQUIRE,
                                              __ATOMIC_ACQUIRE))
@@ -69,11 +71,11 @@ bool once_load::run_slow(bool (*load)(void *), void *context) noexcept {
             pthread_setcancelstate(cancel, nullptr);
             if ((__atomic_exchange_n(&state_, ran ? uint32_t(done) : uint32_t(idle),
                                      __ATOMIC_RELEASE) &
-                 state_bits) == running_with_waiters)
+                 state_mask) == running_with_waiters)
                 futex_wake_all(&state_);
             return ran;
         }
-        if ((s & state_bits) == running &&
+        if ((s & state_mask) == running &&
             !__atomic_compare_exchange_n(&state_, &s, mine | running_with_waiters, false,
                                          __ATOMIC_ACQUIRE, __ATOMIC_ACQUIRE))
             continue;

@@ -39,7 +39,8 @@ public:
     // One 32-bit word, a futex, and plain loads and stores on every
     // target: the low two bits are the state, the others the fork count
     // that a load under way was stamped with.
-    enum : uint32_t { idle, running, running_with_waiters, done, state_bits = 3 };
+    enum : uint32_t { idle, running, running_with_waiters, done };
+    static constexpr uint32_t state_mask = 3;
     uint32_t state_ = idle;
 
 private:

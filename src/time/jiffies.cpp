@@ -179,6 +179,13 @@ int print_timestamp(FILE *stream) noexcept {
     // localtime and asctime only fail for years that do not fit their
     // fields; the line then carries an empty date instead of a crash.
     const struct tm *tm = localtime(&seconds);
+#ifndef __GLIBC__
+    // ISO C leaves asctime undefined for a year of more than four digits,
+    // and musl ends the process when the text does not fit its 26 bytes:
+    // elsewhere than on glibc, which prints any year, such a year gives
+    // the empty date.
+    if (tm != nullptr && (tm->tm_year > 9999 - 1900 || tm->tm_year < -999 - 1900)) tm = nullptr;
+#endif
     char *date = tm != nullptr ? asctime(tm) : nullptr;
     if (date != nullptr) {
         size_t len = strlen(date);

@@ -4,9 +4,11 @@
 # The library's dynamic symbol table holds exactly the names of the version
 # script, all under its version node, and it needs nothing but the C
 # library at run time.
-# usage: check_exports.sh LIBRARY VERSION_SCRIPT NM READELF
+# usage: check_exports.sh LIBRARY VERSION_SCRIPT NM READELF [LIBC]
+#   LIBC is the C library's NEEDED name (glob pattern; default libc.so.*,
+#   glibc's; musl's is libc.so).
 set -eu
-lib=$1 map=$2 nm=$3 readelf=$4
+lib=$1 map=$2 nm=$3 readelf=$4 libc=${5-libc.so.*}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -30,8 +32,9 @@ fi
 
 needed=$("$readelf" -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for n in $needed; do
+  # shellcheck disable=SC2254
   case $n in
-    libc.so.*) ;;
+    $libc) ;;
     *) echo "unexpected NEEDED entry: $n"; status=1 ;;
   esac
 done

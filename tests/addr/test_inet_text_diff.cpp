@@ -180,6 +180,32 @@ TEST(Ipv6ReaderAgainstCLibrary, ShortTextsOfColonsDigitsAndDots) {
     }
 }
 
+// The reader takes a group's digits one by one up to the fifth: groups of
+// zero to five digits in both cases, joined by runs of one to three
+// colons, with and without a leading or trailing run, some with one byte
+// that is no digit, colon or dot, in texts of every length up to 47.
+TEST(Ipv6ReaderAgainstCLibrary, GroupsAndColonRunsOfEveryLength) {
+    std::mt19937 rng(39);
+    static const char digits[] = "0123456789abcdefABCDEF";
+    static const char others[] = "gG/ %x\x80";
+    int by_length[48] = {};
+    for (int i = 0; i < 300000; ++i) {
+        std::string t;
+        if (rng() % 4 == 0) t.append(1 + rng() % 2, ':');
+        const int groups = 1 + int(rng() % 9);
+        for (int g = 0; g < groups; ++g) {
+            if (g > 0) t.append(rng() % 6 == 0 ? 1 + rng() % 3 : 1, ':');
+            for (int n = int(rng() % 5 == 0 ? rng() % 6 : 1 + rng() % 4); n > 0; --n)
+                t += digits[rng() % (sizeof digits - 1)];
+        }
+        if (rng() % 6 == 0) t.append(1 + rng() % 2, ':');
+        if (rng() % 10 == 0 && !t.empty()) t[rng() % t.size()] = others[rng() % (sizeof others - 1)];
+        if (t.size() < 48) ++by_length[t.size()];
+        ASSERT_TRUE(reads_as_c_library(t));
+    }
+    for (int len = 2; len <= 39; ++len) EXPECT_GT(by_length[len], 500) << len;
+}
+
 TEST(Ipv6ReaderAgainstCLibrary, EmbeddedIpv4Parts) {
     std::mt19937 rng(4);
     static const char *const parts[] = {"0", "00", "01", "1", "9", "10", "99", "100", "255",

@@ -335,32 +335,81 @@ TEST(Getcmdline, CommentAndNulAtEveryPlace) {
 // and some that do not (vertical tab, form feed, NUL ends the text): the
 // same words at the same places as a plain strtok loop over a copy, and
 // the caller's strtok sequence ended as that loop leaves it.
-TEST(Makeargs, AgreesWithAStrtokLoopOnGeneratedLines) {
-    static const char bytes[] = {'a', 'Z', '#', '\\', ' ', ' ', '\t', '\r', '\n', '\v', '\f', '\0'};
-    std::mt19937 r(31);
-    long words_seen = 0;
-    for (int round = 0; round < 50000; ++round) {
-        std::string text;
-        const int len = int(r() % 48);
-        for (int i = 0; i < len; ++i) text += bytes[r() % sizeof bytes];
-        std::string copy = text;
-        char *words[64];
-        const int n = makeargs(text.data(), words, 64);
-        ASSERT_EQ(strtok(nullptr, " \t\r\n"), nullptr) << testing::PrintToString(copy);
-        std::vector<size_t> want;
-        for (char *w = strtok(copy.data(), " \t\r\n"); w != nullptr; w = strtok(nullptr, " \t\r\n"))
-            want.push_back(size_t(w - copy.data()));
-        ASSERT_EQ(size_t(n), want.size()) << testing::PrintToString(copy);
-        for (int i = 0; i < n; ++i) {
-            ASSERT_EQ(size_t(words[i] - text.data()), want[size_t(i)]) << testing::PrintToString(copy);
-            ASSERT_STREQ(words[i], copy.data() + want[size_t(i)]) << testing::PrintToString(copy);
-        }
-        ASSERT_EQ(words[n], nullptr);
-        // The line is cut where the loop cut its copy, byte for byte.
-        ASSERT_EQ(text, copy) << testing::PrintToString(copy);
-        words_seen += n;
+// One splitting of a copy of `text`, with the words as offsets into the
+// line, the whole line buffer afterwards, and what the tokenizer gives to a
+// strtok(NULL, after) call next.  Before the splitting a strtok sequence
+// on another buffer is in progress with words left, so a splitter that
+// does not end it leaves that sequence's next word to the call.
+struct split_outcome {
+    std::vector<size_t> words;
+    std::string line;
+    std::string next;  // "null", or the buffer and offset the call returned
+    bool operator==(const split_outcome &) const = default;
+};
+
+split_outcome split_copy(const std::string &text, bool library, const char *after) {
+    std::string other = "left,over words,of another sequence";
+    std::string line = text;
+    split_outcome out;
+    if (strtok(other.data(), ",") != other.data()) abort();
+    if (library) {
+        std::vector<char *> words(line.size() + 2, nullptr);
+        const int n = makeargs(line.data(), words.data(), int(words.size()));
+        for (int i = 0; i < n; ++i) out.words.push_back(size_t(words[size_t(i)] - line.data()));
+        if (words[size_t(n)] != nullptr) out.words.push_back(SIZE_MAX);  // no null slot
+    } else {
+        for (char *w = strtok(line.data(), " \t\r\n"); w != nullptr; w = strtok(nullptr, " \t\r\n"))
+            out.words.push_back(size_t(w - line.data()));
     }
-    EXPECT_GT(words_seen, 100000);
+    const char *next = strtok(nullptr, after);
+    if (next == nullptr)
+        out.next = "null";
+    else if (next >= line.data() && next <= line.data() + line.size())
+        out.next = "line+" + std::to_string(next - line.data());
+    else
+        out.next = "other+" + std::to_string(next - other.data());
+    out.line = line;
+    return out;
+}
+
+// makeargs against the C library's own splitting: the same words, the same
+// line buffer byte for byte (a NUL at the first separator after each word,
+// nothing else changed, nothing after the first NUL), and the tokenizer
+// left where strtok leaves it, so that the next strtok(NULL, ...) call with
+// either set finds the same.  Lines of every separator and of bytes the
+// set does not hold (vertical tab, form feed, ",", bytes from 0x80), runs
+// of separators at both ends, empty and separator-only lines, NULs inside,
+// and long lines whose words cross the splitter's 64-byte groups.
+TEST(Makeargs, AgreesWithStrtokOnGeneratedLines) {
+    static const char separators[] = {' ', '\t', '\r', '\n'};
+    static const char others[] = {'a', 'Z', '0', ',', '#', '\\', '"', '\v', '\f', '\x80', '\xa0', '\xff'};
+    std::mt19937 r(31);
+    auto any_of = [&r](const char *set, size_t n) { return set[r() % n]; };
+    long words_seen = 0, long_lines = 0;
+    for (int round = 0; round < 60000; ++round) {
+        std::string text;
+        const unsigned shape = r() % 8;
+        const size_t lead = shape == 0 ? r() % 70 : r() % 3;
+        for (size_t i = 0; i < lead; ++i) text += any_of(separators, 4);
+        const size_t body = shape == 1 ? 0 : shape == 2 ? 64 + r() % 400 : r() % 40;
+        const unsigned spread = 1 + r() % 6;  // how often a separator comes
+        for (size_t i = 0; i < body; ++i)
+            text += r() % spread == 0 ? any_of(separators, 4) : any_of(others, sizeof others);
+        const size_t trail = shape == 3 ? r() % 70 : r() % 3;
+        for (size_t i = 0; i < trail; ++i) text += any_of(separators, 4);
+        if (shape == 4 && !text.empty()) text[r() % text.size()] = '\0';
+        long_lines += text.size() >= 128;
+        for (const char *after : {" \t\r\n", ","}) {
+            const split_outcome want = split_copy(text, false, after);
+            const split_outcome got = split_copy(text, true, after);
+            ASSERT_EQ(got.words, want.words) << testing::PrintToString(text);
+            ASSERT_EQ(got.line, want.line) << testing::PrintToString(text);
+            ASSERT_EQ(got.next, want.next) << testing::PrintToString(text) << " then " << after;
+            words_seen += long(want.words.size());
+        }
+    }
+    EXPECT_GT(words_seen, 300000);
+    EXPECT_GT(long_lines, 5000);
 }
 
 TEST(Makeargs, TooManyWordsEndsTheProcess) {

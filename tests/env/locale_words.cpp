@@ -7,31 +7,12 @@
 // usage: locale_words LOCALE
 #include <kestova.h>
 
+#include "locale_words.h"
+
 #include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// Time values with a point, at a rate of 1000: strtod reads the point of
-// the caller's locale.  Also words with a comma, which a decimal-comma
-// locale would read as a fraction.
-constexpr const char *time_words[] = {
-    "1.5s", "0.5ms", "2.25ms", "1.0s", "1.5", "0.07s", " 2.5", "+1.5e1.ms",
-    "1,5s", "1,5.s", "1.5,s", "0x1.8p1s", "1.5SEC", "2.5Jiffies", ".5", "5.",
-};
-
-// Protocol names in every case: strcasecmp folds 'I' to a dotless i in a
-// Turkish locale.  0xdd and 0xfd are the dotted capital I and the dotless
-// small i in ISO-8859-9, "\xc4\xb0" the dotted capital I in UTF-8: none of
-// them is an ASCII letter, so none names a protocol.
-constexpr const char *protocol_words[] = {
-    "ip", "IP", "Ip", "iP", "IPV6", "ipv6", "IPv6", "IPX", "IPv4", "TIPC", "Irda",
-    "ARP", "\xddP", "\xfdp", "\xddPV6", "\xc4\xb0P", "\xc4\xb1p", "ip ", "0x800",
-};
-
-}  // namespace
 
 int main(int argc, char **argv) {
     if (argc != 2) {
@@ -49,13 +30,13 @@ int main(int argc, char **argv) {
            localeconv()->decimal_point, unsigned(tolower('I')));
 
     __velmarch_hz_internal = 1000;
-    for (const char *w : time_words) {
+    for (const char *w : locale_time_words) {
         unsigned int out = 0;
         int raw = -1;
         int ret = get_jiffies(&out, w, 0, &raw);
         printf("get_jiffies \"%s\": %d %u %d\n", w, ret, ret == 0 ? out : 0, raw);
     }
-    for (const char *w : protocol_words) {
+    for (const char *w : locale_protocol_words) {
         uint16_t id = 0;
         int ret = ll_proto_a2n(&id, w);
         printf("ll_proto_a2n \"%s\": %d %#x\n", w, ret, unsigned(id));

@@ -20,7 +20,7 @@ struct rule {
     std::string target;  // empty: the path itself
     std::atomic<int> opens{0};
     std::atomic<int> fail_left{0};
-    int error = 0;
+    std::atomic<int> error{0};
 };
 
 constexpr int max_rules = 8;
@@ -49,7 +49,7 @@ int hooked_open(const char *path, int flags) noexcept {
         }
         for (int left = r.fail_left.load(); left > 0;)
             if (r.fail_left.compare_exchange_weak(left, left - 1)) {
-                errno = r.error;
+                errno = r.error.load();
                 return -1;
             }
         return open(r.target.empty() ? path : r.target.c_str(), flags);
@@ -67,7 +67,7 @@ void redirect(const std::string &path, const std::string &target) {
 
 void fail(const std::string &path, int error, int count) {
     rule &r = rule_of(path);
-    r.error = error;
+    r.error.store(error);
     r.fail_left.store(count);
 }
 

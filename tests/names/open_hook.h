@@ -17,7 +17,8 @@ void install();
 // Opens of `path` open `target` instead.
 void redirect(const std::string &path, const std::string &target);
 // The next `count` opens of `path` fail with `error` (the redirect, if
-// any, applies again afterwards).
+// any, applies again afterwards).  Once `path` has a rule, also while
+// threads open it.
 void fail(const std::string &path, int error, int count);
 // Opens of `path` so far, failed ones included.
 int opens(const std::string &path);

@@ -12,6 +12,7 @@
 
 #include <kestova.h>
 
+#include "alloc_fail.h"  // KESTOVA_TEST_ASAN: a sanitizer's allocator
 #include "emulation.h"
 #include "open_hook.h"
 
@@ -29,14 +30,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-#define KESTOVA_TEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTOVA_TEST_TSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -59,21 +52,21 @@ bool under_valgrind() {
     if (under_valgrind())                                                               \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
-#ifdef KESTOVA_TEST_TSAN
-constexpr bool under_tsan = true;
+#ifdef KESTOVA_TEST_ASAN
+constexpr bool sanitizer_allocator = true;
 #else
-constexpr bool under_tsan = false;
+constexpr bool sanitizer_allocator = false;
 #endif
 
-// A fork that interrupts a load half way leaves the parent's writes to
-// the table in the child, made by a thread the child has not got and
-// never to be ordered before the child's own; ThreadSanitizer reports
-// them as races.  Where the fork comes before the load writes anything
-// (in its open) it has nothing to report.
-#define SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE()                                              \
-    if (under_tsan)                                                                      \
-    GTEST_SKIP() << "ThreadSanitizer takes the interrupted load's writes, by a thread "  \
-                    "the child has not got, for races with the child's"
+// A child forked while another thread is inside AddressSanitizer's or
+// ThreadSanitizer's allocator (as a load is, at any moment) waits for good
+// on that allocator's lock, which the thread the child has not got holds.
+// A fork while the load waits in its open, the others asleep behind it,
+// is safe there too.
+#define SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR()                                      \
+    if (sanitizer_allocator)                                                           \
+    GTEST_SKIP() << "the sanitizer's allocator deadlocks a child forked while "        \
+                    "another thread allocates"
 
 namespace hook = kestova_test::open_hook;
 
@@ -232,7 +225,7 @@ TEST(Fork, WhileThreadsWaitOnTheFirstLoad) {
 // The fork comes at any moment of the first lookups of a small file.
 TEST(Fork, AtAnyMomentOfTheFirstLookups) {
     SKIP_UNDER_VALGRIND();
-    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
+    SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR();
     const test_files f(5);
     std::minstd_rand random(27);
     expect_clean(run_rounds(f, rounds(400), [&](int i) {
@@ -244,7 +237,7 @@ TEST(Fork, AtAnyMomentOfTheFirstLookups) {
 // it runs slowly).
 TEST(Fork, DuringABigLoad) {
     SKIP_UNDER_VALGRIND();
-    SKIP_WHERE_A_FORK_MAY_CUT_A_WRITE();
+    SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR();
     const test_files f(slow() ? 20000 : 100000);
     // How long the load takes here, in a fresh process.
     const auto start = std::chrono::steady_clock::now();

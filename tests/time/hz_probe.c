@@ -7,6 +7,11 @@
 #include <stdio.h>
 #include <sys/auxv.h>
 
+/* Under AddressSanitizer: a set-user-ID process cannot be leak-checked
+ * (the leak checker cannot inspect it), and nothing here allocates. */
+const char *__asan_default_options(void);
+const char *__asan_default_options(void) { return "detect_leaks=0"; }
+
 int main(void) {
     printf("%d secure=%lu\n", __get_hz(), getauxval(AT_SECURE));
     return 0;

@@ -9,6 +9,7 @@
 #include "child.h"
 #include "ci.h"
 #include "emulation.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,9 @@ class SecureExecution : public scratch_dir {};
 TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     if (kestova_test::has_runner)
         GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
+    if (kestova_test::under_address_sanitizer)
+        GTEST_SKIP() << "the probe is built with AddressSanitizer, whose leak checker does not "
+                        "run set-user-ID";
     SKIP_UNLESS(geteuid() == 0, "making a set-user-ID program of another user needs root");
     // A copy of the probe owned by nobody, set-user-ID.
     const std::string copy = dir + "/hz_probe";
