@@ -73,7 +73,12 @@ class scratch {
 public:
     scratch() {
         char tmpl[] = "/tmp/kestova-tool-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        const char *made = mkdtemp(tmpl);
+        if (made == nullptr) {
+            perror("mkdtemp");
+            abort();
+        }
+        dir_ = made;
     }
     ~scratch() {
         if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
