@@ -32,10 +32,9 @@ namespace {
 // rules in base 0 with 32-bit arithmetic (so white space and a sign may
 // lead a part), each at most 255, written to the bytes of out in order.
 // Bytes of the parts not written are left alone.  The text ends at its NUL.
-// Returns whether the text is
-// such an address; *end is then the byte where it ended, and otherwise the
-// byte where reading stopped, before which only white space, signs, digits,
-// "0x" and dots stand.  With d, the parts read (count), the first part read
+// Returns whether the text is such an address; *end is then the byte where
+// it ended, and otherwise the byte where reading stopped, before which only
+// white space, signs, digits, "0x" and dots stand.  With d, the parts read (count), the first part read
 // in octal or hex, and why the text is no such address.
 [[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, const char **end,
                                                diag *d) noexcept {
@@ -108,22 +107,6 @@ void set_inet(net_prefix *dst) noexcept {
         return 0;
     }
     const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
-    if (d == nullptr) {
-        // Where nothing asks why, the usual forms first: four decimal parts
-        // without leading zeros read as the dotted reading reads them, and
-        // text that the IPv6 reader takes holds a ":", which no dotted
-        // text does, so its reading settles it.
-        if (ipv4 && parse_dotted4(reinterpret_cast<const unsigned char *>(text), bytes_of(dst))) {
-            set_inet(dst);
-            return 0;
-        }
-        if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
-            dst->family = AF_INET6;
-            dst->byte_len = 16;
-            dst->bit_len = -1;
-            return 0;
-        }
-    }
     // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
     // first, and the search for ":" starts where that reading stopped (in
     // IPv6 text, at most a group before the first ":").  What the dotted
@@ -168,6 +151,31 @@ void set_inet(net_prefix *dst) noexcept {
     }
     dst->bit_len = -1;
     return 0;
+}
+
+// Every word the usual forms below do not take, where nothing asks why.
+[[gnu::noinline]] int other_address(net_prefix *dst, const char *text, int family) noexcept {
+    return address(dst, text, family, nullptr);
+}
+
+// get_addr_1: the usual forms first, without the frame of the whole
+// reading.  Four decimal parts without leading zeros read as the dotted
+// reading reads them; text that the IPv6 reader takes holds a ":", which
+// no dotted text does, so its reading settles it; a keyword is neither.
+[[gnu::always_inline]] inline int usual_address(net_prefix *dst, const char *text, int family) noexcept {
+    *dst = net_prefix{};
+    if ((family == AF_UNSPEC || family == AF_INET) &&
+        parse_dotted4(reinterpret_cast<const unsigned char *>(text), bytes_of(dst))) {
+        set_inet(dst);
+        return 0;
+    }
+    if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
+        dst->family = AF_INET6;
+        dst->byte_len = 16;
+        dst->bit_len = -1;
+        return 0;
+    }
+    return other_address(dst, text, family);
 }
 
 // The exported path keeps its one out-of-line reader.
@@ -215,7 +223,7 @@ void set_inet(net_prefix *dst) noexcept {
     }
     char *slash = std::strchr(text, '/');
     if (slash != nullptr) *slash = '\0';
-    const int ret = address(dst, text, family, d) == 0
+    const int ret = (d != nullptr ? address(dst, text, family, d) : usual_address(dst, text, family)) == 0
                         ? read_length(dst, slash != nullptr ? slash + 1 : nullptr, d)
                         : -1;
     if (slash != nullptr) *slash = '/';
@@ -243,7 +251,7 @@ bool host_bits_set(const net_prefix &p) noexcept {
 }  // namespace
 
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
-    return address(dst, text, family, nullptr);
+    return usual_address(dst, text, family);
 }
 
 int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
