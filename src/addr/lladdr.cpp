@@ -117,10 +117,16 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
     return 4;
 }
 
+// Out of line, so that the usual forms are read without the frame that
+// the other readings need.
+[[gnu::noinline]] int other_address_plain(unsigned char *out, int out_size, char *text) noexcept {
+    return other_address(out, out_size, text, nullptr);
+}
+
 [[gnu::always_inline]] inline int link_address(unsigned char *out, int out_size, char *text,
                                                kestova::diag *d) noexcept {
     if (out_size >= 6 && read_six_short(out, text)) return 6;
-    return other_address(out, out_size, text, d);
+    return d != nullptr ? other_address(out, out_size, text, d) : other_address_plain(out, out_size, text);
 }
 
 }  // namespace
