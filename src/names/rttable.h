@@ -15,8 +15,7 @@ namespace kestova::names {
 struct table_name_entry {
     const char *name;
     uint32_t id;
-    uint32_t older;      // ordinal + 1 of the next entry of the bucket, 0: none
-    uint32_t name_hash;  // made while the line is read, for the index
+    uint32_t older;  // ordinal + 1 of the next entry of the bucket, 0: none
 };
 
 // The most entries a table holds (built-in ones included): 2^31, so that
