@@ -9,9 +9,9 @@
 
 namespace kestova::names {
 
-// Entries are kept in one array in the order they were linked (the
-// built-in ones, then the file's lines), each with the link to the entry
-// before it in its bucket.  Ordinals and links are 32-bit.
+// Entries are numbered (their ordinals) in the order they were linked:
+// the built-in ones, then the file's lines.  Each carries the link to the
+// entry before it in its bucket.  Ordinals and links are 32-bit.
 struct table_name_entry {
     const char *name;
     uint32_t id;
