@@ -101,6 +101,7 @@ TEST_F(ClockErrno, LeftAsItWasOnEveryPath) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.label);
+        if (r.exhaust && kestova_test::under_valgrind()) continue;  // valgrind emulates the descriptor limit
         const auto c = run_in_child([&] {
             set_env(r.env);
             if (r.exhaust) {
@@ -172,6 +173,8 @@ class SecureExecution : public scratch_dir {};
 TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     if (kestova_test::has_runner)
         GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
+    if (kestova_test::under_valgrind())
+        GTEST_SKIP() << "valgrind runs a set-user-ID program without its privileges";
     SKIP_UNLESS(geteuid() == 0, "making a set-user-ID program of another user needs root");
     // A copy of the probe owned by nobody, set-user-ID.
     const std::string copy = dir + "/hz_probe";
