@@ -315,22 +315,22 @@ KESTOVA_API int get_prefix_1(net_prefix *dst, char *text, int family) KESTOVA_NO
  * after "Error: an inet address is expected rather than \"TEXT\".\n" on
  * stderr for a bad word, or, for family AF_PACKET before the word is read,
  * after "Error: \"TEXT\" may be inet address, but it is not allowed in
- * this context.\n".  The failure path calls exit(3).
+ * this context.\n".  That exit is the C library's, with its exit handlers.
  * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_addr(net_prefix *dst, const char *text, int family) KESTOVA_NOEXCEPT;
 /* get_prefix: as get_prefix_1 and returns 0; ends the process with
  * exit(1) after "Error: an inet prefix is expected rather than
  * \"TEXT\".\n", or for AF_PACKET "Error: \"TEXT\" may be inet prefix, but
- * it is not allowed in this context.\n" (TEXT with its '/' in place).  The
- * failure path calls exit(3).
+ * it is not allowed in this context.\n" (TEXT with its '/' in place).  That
+ * exit is the C library's, with its exit handlers.
  * Attributes: MT-Unsafe race:exit */
 KESTOVA_API int get_prefix(net_prefix *dst, char *text, int family) KESTOVA_NOEXCEPT;
 /* get_addr32: an IPv4 address (or a keyword, giving 0) as get_addr_1 reads
  * it with AF_INET, returned as the 32-bit value whose four bytes in memory
  * are the address bytes in order (network byte order, as s_addr).  Ends
  * the process with exit(1) after "Error: an IP address is expected rather
- * than \"TEXT\"\n" on stderr when unusable.  The failure path calls
- * exit(3).
+ * than \"TEXT\"\n" on stderr when unusable.  That exit is the C library's,
+ * with its exit handlers.
  * Attributes: MT-Unsafe race:exit */
 KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 
@@ -342,9 +342,10 @@ KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 /* inet_addr_match: compares the first bits (0..256) of the data fields of
  * two records, most significant bit of the first byte first; nothing else
  * in the records is consulted, nothing outside them read.  bits < 0 (the
- * bit_len of -1 of a plain address) and bits > 256 compare all 256.  0 when they agree; -1 when a byte of the
- * first bits / 32 whole 32-bit words differs; 1 when those agree but the
- * remaining bits % 32 do not. */
+ * bit_len of -1 of a plain address) and bits > 256 compare all 256.  0
+ * when they agree; -1 when a byte of the first bits / 32 whole 32-bit
+ * words differs; 1 when those agree but the remaining bits % 32 do
+ * not. */
 KESTOVA_API int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) KESTOVA_NOEXCEPT;
 /* rt_addr_n2a: prints an address laid out as in net_prefix.data: AF_INET
  * and AF_INET6 as inet_ntop prints them (NULL when buf_size is too small: 16 and
@@ -438,9 +439,10 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * terminated; a len of 0 or below leaves buf untouched).  A number with a
  * name is answered without loading, so a built-in name shows until some
  * conversion has loaded the file.  Names are library-owned and stay valid
- * and unchanged for the life of the process; a name the file gives again
- * later does not release the earlier one.  When no memory is left for a
- * name read from the file, that number has no name.
+ * and unchanged for the life of the process; of the lines naming one
+ * number the table keeps the last (the file is read before any of its
+ * names is returned).  When no memory is left for a name read from the
+ * file, that number has no name.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
@@ -465,8 +467,10 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * for a passing reason (the built-in entries answer meanwhile) and across
  * fork.  Entries live in 256 buckets by the number's low 8 bits;
  * a line goes in front of its bucket.  When no memory is left for a line's
- * entry, that line is skipped and reading goes on.  A file that is not a
- * regular file counts as missing.
+ * entry, the reading ends at that line, keeping the entries before it; so
+ * it does at the line that would make the table hold more than 2^31
+ * entries (built-in ones included).  A file that is not a regular file
+ * counts as missing.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 

@@ -42,7 +42,7 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
     int stored = 0;
     for (char *p = text;;) {
         const char *end;
-        const uint32_t v = kestova::scan_u32_d(p, &end, 16, d);
+        const uint32_t v = kestova::scan_u32(p, &end, 16, d);
         const bool converted = end != p;
         char *q = converted ? const_cast<char *>(end) : p;
         if (d != nullptr && converted && *q != '\0' && *q != ':' &&

@@ -6,6 +6,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/bytes.h"
 #include "internal/diag.h"
 #include "internal/scan.h"
 
@@ -41,7 +42,7 @@ namespace {
     const char *p = text;
     for (int part = 0;; ++part) {
         const uint32_t before = d != nullptr ? d->notes : 0;
-        const uint32_t v = scan_u32_d(p, end, 0, d);
+        const uint32_t v = scan_u32(p, end, 0, d);
         if (d != nullptr) {
             if (d->part < 0 && ((d->notes & ~before) & (note_octal | note_hex))) d->part = part;
             d->count = part + 1;
@@ -85,8 +86,7 @@ uint8_t *bytes_of(net_prefix *dst) noexcept { return reinterpret_cast<uint8_t *>
 // The first four bytes of data as a number, the first byte most
 // significant.
 uint32_t first_word(const net_prefix &p) noexcept {
-    const auto *b = reinterpret_cast<const uint8_t *>(p.data);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return big_endian_word(reinterpret_cast<const uint8_t *>(p.data));
 }
 
 void set_inet(net_prefix *dst) noexcept {
@@ -185,7 +185,7 @@ void set_inet(net_prefix *dst) noexcept {
     if (length == nullptr) return 0;
     uint32_t n;
     diag number, mask_read;  // what the length met as a number and as a netmask
-    if (*length == '\0' || !read_whole_u32_d(length, 0, &n, d != nullptr ? &number : nullptr)) {
+    if (*length == '\0' || !read_whole_u32(length, 0, &n, d != nullptr ? &number : nullptr)) {
         net_prefix mask;
         if (address_of(&mask, length, AF_INET, d != nullptr ? &mask_read : nullptr) != 0 ||
             mask.family != AF_INET)

@@ -4,6 +4,7 @@
 // by family.
 #include "addr/addr.h"
 #include "addr/inet_text.h"
+#include "internal/bytes.h"
 
 #include <sys/socket.h>
 
@@ -11,9 +12,7 @@ namespace {
 
 const uint8_t *bytes_of(const net_prefix *p) noexcept { return reinterpret_cast<const uint8_t *>(p->data); }
 
-uint32_t word_at(const uint8_t *b) noexcept {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
+constexpr auto &word_at = kestova::big_endian_word;
 
 const char *print_address(int family, const void *addr, char *buf, int buf_size) noexcept {
     switch (family) {

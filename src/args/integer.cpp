@@ -25,11 +25,11 @@ template <class T>
     const char *end;
     T v;
     if constexpr (std::is_same_v<T, int32_t>)
-        v = kestova::scan_s32_d(text, &end, base, d);
+        v = kestova::scan_s32(text, &end, base, d);
     else if constexpr (std::is_same_v<T, uint32_t>)
-        v = kestova::scan_u32_d(text, &end, base, d);
+        v = kestova::scan_u32(text, &end, base, d);
     else
-        v = kestova::scan_u64_d(text, &end, base, d);
+        v = kestova::scan_u64(text, &end, base, d);
     if (end == text) return false;
     if (*end != '\0') {
         if (d != nullptr) d->offset = int(end - text);

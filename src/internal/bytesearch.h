@@ -1,13 +1,15 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// Searching short texts inline, sixteen bytes at a time where the target
-// has SSE2, else eight: for lines of a few dozen bytes this beats a call to
-// the C library's searches.
+// Searching and comparing short texts inline, sixteen bytes at a time
+// where the target has SSE2, else eight: for lines of a few dozen bytes
+// this beats a call to the C library's searches.
 //
 // A word's bytes are put in little-endian order, so that the lowest
 // flagged byte is the first match: the flags of equal_bytes are exact up
 // to the first true one (a false flag can only follow a true one).
 #pragma once
+
+#include "internal/digits.h"
 
 #include <bit>
 #include <cstddef>
@@ -52,6 +54,15 @@ inline bool same_text(const char *a, const char *b) noexcept {
         ++b;
     }
     return false;
+}
+
+// strcasecmp(a, b) == 0 in the C locale, whatever the caller's locale.
+constexpr bool ascii_case_equal(const char *a, const char *b) noexcept {
+    for (;; ++a, ++b) {
+        unsigned char x = ascii_lower(*a), y = ascii_lower(*b);
+        if (x != y) return false;
+        if (x == '\0') return true;
+    }
 }
 
 // The first byte of the n bytes at p that equals one of cs, else p + n.

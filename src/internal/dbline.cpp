@@ -151,14 +151,9 @@ char *piece_reader::next() noexcept {
         char *p = buf_ + start_;
         size_t avail = end_ - start_;
         size_t look = avail < most ? avail : most;
-        // Lines are short: the inline search beats a call to memchr.  Its
-        // first byte was just written back (above): a wide load over it
-        // would wait for that store, so the search begins behind it.
-        char *nl = nullptr;
-        if (look > 0) {
-            nl = *p == '\n' ? p : kestova::find_first_of<'\n'>(p + 1, look - 1);
-            if (nl == p + look) nl = nullptr;
-        }
+        // Lines are short: the inline search beats a call to memchr.
+        char *nl = kestova::find_first_of<'\n'>(p, look);
+        if (nl == p + look) nl = nullptr;
         if (nl == nullptr && avail < most && !eof_) {
             if (!fill()) return nullptr;
             continue;

@@ -36,13 +36,4 @@ constexpr unsigned char ascii_lower(unsigned char c) noexcept {
     return unsigned(c - 'A') < 26u ? (c | 0x20) : c;
 }
 
-// strcasecmp(a, b) == 0 in the C locale, whatever the caller's locale.
-constexpr bool ascii_case_equal(const char *a, const char *b) noexcept {
-    for (;; ++a, ++b) {
-        unsigned char x = ascii_lower(*a), y = ascii_lower(*b);
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-}
-
 }  // namespace kestova

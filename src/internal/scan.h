@@ -28,8 +28,13 @@ inline int32_t scan_s32(const char *text, const char **end, int base) noexcept;
 // strtoull: 64-bit unsigned arithmetic, saturating at 2^64 - 1.
 [[gnu::visibility("hidden")]] uint64_t scan_u64(const char *text, const char **end, int base) noexcept;
 
-// The whole of text (not null, not empty) is one number in base.
+// The whole of text (not null) is one number in base.
 inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept;
+
+// The same, refused above high: get_u32, get_u16 and get_u8 without a
+// call through the dynamic symbol table.
+inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
+                                   uint32_t *value) noexcept;
 
 namespace detail {
 
@@ -117,6 +122,14 @@ inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept
     return true;
 }
 
+inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
+                                   uint32_t *value) noexcept {
+    uint32_t v;
+    if (!read_whole_u32(text, base, &v) || v > high) return false;
+    *value = v;
+    return true;
+}
+
 // The conversions above, noting in *d (not null) what they met: a
 // saturated or sign-wrapped value, a base 0 number read in octal or after
 // "0x" in hex; and when no digit was taken, the refusal (no_number, or
@@ -131,23 +144,23 @@ inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept
 // The readers' form: with a null d (the exported path, where d is a
 // constant) the plain conversion, inline; otherwise the noted one, which
 // gives the same value and end.
-[[gnu::always_inline]] inline uint32_t scan_u32_d(const char *text, const char **end, int base,
-                                                  diag *d) noexcept {
+[[gnu::always_inline]] inline uint32_t scan_u32(const char *text, const char **end, int base,
+                                                diag *d) noexcept {
     return d != nullptr ? scan_u32_noted(text, end, base, d) : scan_u32(text, end, base);
 }
-[[gnu::always_inline]] inline int32_t scan_s32_d(const char *text, const char **end, int base,
-                                                 diag *d) noexcept {
+[[gnu::always_inline]] inline int32_t scan_s32(const char *text, const char **end, int base,
+                                               diag *d) noexcept {
     return d != nullptr ? scan_s32_noted(text, end, base, d) : scan_s32(text, end, base);
 }
-[[gnu::always_inline]] inline uint64_t scan_u64_d(const char *text, const char **end, int base,
-                                                  diag *d) noexcept {
+[[gnu::always_inline]] inline uint64_t scan_u64(const char *text, const char **end, int base,
+                                                diag *d) noexcept {
     return d != nullptr ? scan_u64_noted(text, end, base, d) : scan_u64(text, end, base);
 }
 
 // read_whole_u32 with the conversion noted; the refusal text_after when
 // something follows the number.
-[[gnu::always_inline]] inline bool read_whole_u32_d(const char *text, int base, uint32_t *value,
-                                                    diag *d) noexcept {
+[[gnu::always_inline]] inline bool read_whole_u32(const char *text, int base, uint32_t *value,
+                                                  diag *d) noexcept {
     if (d == nullptr) return read_whole_u32(text, base, value);
     const char *end;
     uint32_t v = scan_u32_noted(text, &end, base, d);

@@ -6,6 +6,8 @@
 // checker of the kestova command, so both know one set of facts.
 #pragma once
 
+#include <kestova.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,18 +37,24 @@ inline constexpr builtin_name rttable_builtins[] = {
 // One database file, by its name in the configuration directory.
 struct database {
     const char *file;
+    const char *kind;  // the table's name for people: "dsfield", "rttable", ...
     std::span<const builtin_name> builtins;
     std::span<const builtin_name> load_names;  // added by the load step
     int base;             // of the numeric reading of an unknown name
     bool routing_tables;  // numbers 0..2147483647 in buckets, else 0..255
+    int (*name_to_number)(uint32_t *id, const char *name) noexcept;  // the table's _a2n
 };
 
-inline constexpr database dsfield_database{"rt_dsfield", dsfield_builtins, {}, 16, false};
-inline constexpr database realm_database{"rt_realms", realm_builtins, {}, 0, false};
-inline constexpr database scope_database{"rt_scopes", scope_builtins, scope_load_names, 0, false};
-inline constexpr database route_protocol_database{"rt_protos", route_protocol_builtins, {}, 0,
-                                                  false};
-inline constexpr database rttable_database{"rt_tables", rttable_builtins, {}, 0, true};
+inline constexpr database dsfield_database{"rt_dsfield", "dsfield", dsfield_builtins, {}, 16,
+                                           false, rtnl_dsfield_a2n};
+inline constexpr database realm_database{"rt_realms", "realm", realm_builtins, {}, 0,
+                                         false, rtnl_rtrealm_a2n};
+inline constexpr database scope_database{"rt_scopes", "scope", scope_builtins, scope_load_names, 0,
+                                         false, rtnl_rtscope_a2n};
+inline constexpr database route_protocol_database{"rt_protos", "rtprot", route_protocol_builtins,
+                                                  {}, 0, false, rtnl_rtprot_a2n};
+inline constexpr database rttable_database{"rt_tables", "rttable", rttable_builtins, {}, 0, true,
+                                           rtnl_rttable_a2n};
 
 inline constexpr const database *all_databases[] = {
     &dsfield_database, &realm_database, &scope_database, &route_protocol_database,

@@ -26,6 +26,7 @@ load_result read_name_database(const regular_file &file, const char *path,
     int line = 1, piece = 0;  // of the piece at hand
     int malformed_at = 0;
     dbline::line l;
+    bool stop = false;
     // After the malformed line the pieces are only counted.
     while (char *text = malformed_at == 0 ? pieces.next(&l) : pieces.next()) {
         const size_t len = pieces.length();
@@ -33,6 +34,7 @@ load_result read_name_database(const regular_file &file, const char *path,
             if (l.what == dbline::kind::entry) {
                 const entry_outcome o = on_entry(context, l.number, l.name, l.name_len);
                 r.entries += o.taken;
+                stop = o.stop;
                 if (listener != nullptr)
                     listener(listener_context,
                              {o.taken ? line_event::entry : line_event::out_of_range, line, piece,
@@ -55,6 +57,7 @@ load_result read_name_database(const regular_file &file, const char *path,
         } else {
             ++piece;
         }
+        if (stop) break;
     }
     const int lines = line - 1 + (piece > 0);
     r.lines = malformed_at != 0 ? malformed_at : lines;

@@ -14,7 +14,7 @@
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
-#include "internal/diag.h"
+#include "internal/scan.h"
 #include "names/internal.h"
 
 #include <cerrno>
@@ -198,7 +198,7 @@ int inet_proto_a2n(const char *name) noexcept {
     if (name[0] >= '0' && name[0] <= '9') {
         // get_u8 in base 10.
         uint32_t v;
-        return kestova::noted_unsigned(&v, name, 10, UINT8_MAX, nullptr) == 0 ? int(v) : -1;
+        return kestova::read_whole_u32_at_most(name, 10, UINT8_MAX, &v) ? int(v) : -1;
     }
     int proto = -1;
     look_up(
@@ -222,9 +222,9 @@ const char *inet_proto_n2a(int proto, char *buf, int len) noexcept {
         },
         [&](const protoent &e) {
             remember(&n2a_cache, proto, e.p_name);
-            kestova::names::put_format(buf, len, "%s", e.p_name);
+            kestova::put_format(buf, len, "%s", e.p_name);
         });
-    return found ? buf : kestova::names::put_format(buf, len, "ipproto-%d", proto);
+    return found ? buf : kestova::put_format(buf, len, "ipproto-%d", proto);
 }
 
 }  // extern "C"

@@ -16,20 +16,20 @@
 
 namespace kestova::names {
 
-using kestova::open_regular_file;
-using kestova::regular_file;
-
 // What a table did with one entry line: taken (the number is one the table
-// holds), the table's copy of the name (null without memory) and, when
-// the handler was asked to say it, the name the number had before.
+// holds), the table's copy of the name (null without memory), when the
+// handler was asked to say it, the name the number had before; and
+// whether reading ends at this line.
 struct entry_outcome {
     bool taken;
     const char *stored;
     const char *previous;
+    bool stop;
 };
 
 // Called for each entry line of a name database file, in file order, with
-// the line's number and its name (not terminated).
+// the line's number and its name (not terminated).  Reading ends after
+// the line whose outcome says stop (its line counted as read).
 using entry_handler = entry_outcome (*)(void *context, int32_t number, const char *name,
                                         size_t name_len) noexcept;
 
@@ -51,12 +51,12 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
 
 // Reads the file opened (or not) from path into table[0..size-1], closing
 // it: each entry line numbered 0..size-1 replaces its entry with a heap
-// copy of its name (an absent entry when no memory is left); other numbers
-// are ignored.  Every copy is a block headed by a link to the one made
-// before, *copies the newest.
+// copy of its name (an absent entry when no memory is left), also kept in
+// copies[number], where the copy it replaced is released; other numbers
+// are ignored.
 [[gnu::visibility("hidden")]] load_result load_name_table(const regular_file &file,
                                                           const char *path, const char **table,
-                                                          int size, void **copies,
+                                                          int size, char **copies,
                                                           line_listener listener,
                                                           void *context) noexcept;
 
@@ -74,9 +74,5 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
                                                               void *context) noexcept;
 [[gnu::visibility("hidden")]] void for_each_routing_table_name(name_visitor visit,
                                                                void *context) noexcept;
-
-// The buffer writers, shared with the rest of the library.
-using kestova::put_decimal;
-using kestova::put_format;
 
 }  // namespace kestova::names

@@ -3,12 +3,14 @@
 // The fixed link-layer tables: hardware types and protocol numbers.
 #include <kestova.h>
 
-#include "internal/diag.h"
-#include "internal/digits.h"
+#include "internal/bytesearch.h"
+#include "internal/scan.h"
 #include "names/internal.h"
+#include "names/nameindex.h"
 
 #include <array>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -139,36 +141,34 @@ constexpr ll_name link_protocol_names[] = {
 };
 static_assert(std::size(link_protocol_names) == 46);
 
-// Protocol names to numbers without a walk over the rows: a constant
-// open-addressed index of the names folded to ASCII lower case, each slot
-// a row + 1 (0 empty), made at compile time.  No two rows share a name in
-// any case, so the row the walk from the first row would find is the one.
-constexpr uint32_t folded_hash_of(const char *name) noexcept {
-    uint32_t h = 2166136261u;
-    for (; *name != '\0'; ++name) h = (h ^ kestova::ascii_lower(uint8_t(*name))) * 16777619u;
-    return h;
-}
-
+// Protocol names to numbers without a walk over the rows: the index of
+// the names folded to ASCII small letters, made at compile time from the
+// walk from the first row, so that a name finds the row that walk would.
 constexpr size_t protocol_slots = 128;
-static_assert(std::size(link_protocol_names) * 2 < protocol_slots);
+static_assert(protocol_slots >= kestova::names::index_slots_for(std::size(link_protocol_names)));
 
-constexpr bool protocol_names_distinct() {
-    for (size_t row = 0; row < std::size(link_protocol_names); ++row)
-        for (size_t other = 0; other < row; ++other)
-            if (kestova::ascii_case_equal(link_protocol_names[other].name,
-                                          link_protocol_names[row].name))
-                return false;
-    return true;
+constexpr uint32_t folded_hash(const char *name) noexcept {
+    return kestova::names::name_hash(name, std::char_traits<char>::length(name), true);
 }
-static_assert(protocol_names_distinct());
 
-constexpr std::array<uint8_t, protocol_slots> make_protocol_index() {
-    std::array<uint8_t, protocol_slots> index{};
-    for (size_t row = 0; row < std::size(link_protocol_names); ++row) {
+using protocol_index_slots = std::array<kestova::names::index_slot, protocol_slots>;
+
+constexpr kestova::names::index_layout layout_of(const protocol_index_slots &index) noexcept {
+    return kestova::names::index_for(const_cast<kestova::names::index_slot *>(index.data()),
+                                     protocol_slots, std::size(link_protocol_names));
+}
+
+constexpr protocol_index_slots make_protocol_index() {
+    protocol_index_slots index{};
+    for (uint32_t row = 0; row < std::size(link_protocol_names); ++row) {
         const char *name = link_protocol_names[row].name;
-        size_t slot = folded_hash_of(name) % protocol_slots;
-        while (index[slot] != 0) slot = (slot + 1) % protocol_slots;
-        index[slot] = uint8_t(row + 1);
+        // The search meets the rows from the first.
+        layout_of(index).add(
+            folded_hash(name), row,
+            [&](uint32_t other) {
+                return kestova::ascii_case_equal(link_protocol_names[other].name, name);
+            },
+            [](uint32_t a, uint32_t b) { return a < b; });
     }
     return index;
 }
@@ -179,7 +179,7 @@ template <size_t N>
 const char *number_to_name(const ll_name (&rows)[N], int id, char *buf, int len) noexcept {
     for (const auto &r : rows)
         if (r.id == id) return r.name;
-    return kestova::names::put_format(buf, len, "[%d]", id);
+    return kestova::put_format(buf, len, "[%d]", id);
 }
 
 }  // namespace
@@ -195,17 +195,16 @@ const char *ll_proto_n2a(int id, char *buf, int len) noexcept {
 }
 
 int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
-    for (size_t slot = folded_hash_of(name) % protocol_slots; protocol_index[slot] != 0;
-         slot = (slot + 1) % protocol_slots) {
-        const ll_name &r = link_protocol_names[protocol_index[slot] - 1];
-        if (kestova::ascii_case_equal(r.name, name)) {
-            *id = uint16_t(r.id);
-            return 0;
-        }
+    const int64_t row = layout_of(protocol_index).find(folded_hash(name), [name](uint32_t r) {
+        return kestova::ascii_case_equal(link_protocol_names[r].name, name);
+    });
+    if (row >= 0) {
+        *id = uint16_t(link_protocol_names[row].id);
+        return 0;
     }
-    // get_u16 in base 0, without a call through the dynamic symbol table.
+    // get_u16 in base 0.
     uint32_t v;
-    if (kestova::noted_unsigned(&v, name, 0, UINT16_MAX, nullptr) != 0) return -1;
+    if (!kestova::read_whole_u32_at_most(name, 0, UINT16_MAX, &v)) return -1;
     *id = uint16_t(v);
     return 0;
 }

@@ -26,23 +26,6 @@ struct segment {
 };
 constexpr size_t header_size = round_up(sizeof(segment), alignof(std::max_align_t));
 
-// Fresh pages cost a fault each when first touched, and a fault costs
-// microseconds on some virtual machines: a segment's pages are mapped
-// ahead of use, a window at a time, in one call each.  Only a hint;
-// kernels without MADV_POPULATE_WRITE (before 5.14) refuse it and the
-// faults happen.
-constexpr size_t populate_window = 256 * 1024;
-static_assert(huge_page_size % populate_window == 0);
-
-void populate(char *from, char *to) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    madvise(from, size_t(to - from), MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)to;
-#endif
-}
-
 // length bytes (a multiple of the huge page size) at a huge page boundary,
 // so that the kernel can back them with huge pages where it has them for
 // the asking: one fault for 512 small pages.
@@ -71,7 +54,6 @@ void trim_newest(block_pool *pool) noexcept {
         s->length = size_t(keep - reinterpret_cast<char *>(s));
     }
     pool->end = pool->next;
-    if (pool->mapped > pool->end) pool->mapped = pool->end;
 }
 
 bool add_segment(block_pool *pool, size_t size) noexcept {
@@ -86,7 +68,6 @@ bool add_segment(block_pool *pool, size_t size) noexcept {
     pool->segments = start;
     pool->next = start + header_size;
     pool->end = start + length;
-    pool->mapped = start;
     pool->next_size = length < largest_segment ? length * 2 : length;
     return true;
 }
@@ -99,12 +80,6 @@ void *take_block(block_pool *pool, size_t size) noexcept {
     if (size_t(pool->end - pool->next) < size && !add_segment(pool, size)) return malloc(size);
     char *block = pool->next;
     pool->next += size;
-    // Segments are multiples of the window: this never maps past the end.
-    if (pool->next > pool->mapped) {
-        char *to = pool->mapped + round_up(size_t(pool->next - pool->mapped), populate_window);
-        populate(pool->mapped, to);
-        pool->mapped = to;
-    }
     return block;
 }
 
@@ -125,7 +100,7 @@ void release_pool(block_pool *pool) noexcept {
         munmap(s, s->length);
         s = older;
     }
-    *pool = {nullptr, nullptr, nullptr, nullptr, 0};
+    *pool = {nullptr, nullptr, nullptr, 0};
 }
 
 }  // namespace kestova::names

@@ -13,7 +13,6 @@ namespace kestova::names {
 struct block_pool {
     char *next;        // the free part of the newest segment
     char *end;         // its end
-    char *mapped;      // end of the pages populated ahead
     void *segments;    // the newest segment, headed by a link to the one before
     size_t next_size;  // of the segment mapped next
 };

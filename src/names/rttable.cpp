@@ -3,18 +3,20 @@
 // Routing table names: three built-in entries and the entries of the
 // routing table file, in 256 buckets by the number's low 8 bits.
 //
-// All of it is one object.  The buckets, the entries and the index are
-// written by the load alone and read only once the load is known to have
-// run; the cache is one pointer to an entry, which never changes once
-// made, published whole so that a name and a number of two different
-// entries cannot meet.
+// All of it is one object.  The entries, buckets and index are written by
+// the load alone and read only once the load is known to have run; the
+// cache is one pointer to an entry, which never changes once made,
+// published whole so that a name and a number of two different entries
+// cannot meet.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
+#include "names/nameindex.h"
 #include "names/once.h"
-#include "names/rtindex.h"
+#include "names/pool.h"
+#include "names/rttable.h"
 
 #include <array>
 #include <cstdlib>
@@ -28,10 +30,17 @@ namespace {
 constexpr const char rt_tables_path[] = KESTOVA_CONFDIR "/rt_tables";
 static_assert(std::string_view(rt_tables_path).ends_with(rttable_database.file));
 
+constexpr unsigned bucket_count = 256;
+// The bucket of a number is its low 8 bits.
+constexpr unsigned bucket_of(uint32_t id) noexcept { return id & 0xffu; }
+
+// By bucket: the ordinal + 1 of its newest entry, 0 when it is empty.
+using bucket_array = std::array<uint32_t, bucket_count>;
+
 // Alone in their buckets until the file puts entries in front of them.
 constexpr auto &builtins = rttable_builtins;
 constexpr table_name_entry builtin_entry(const builtin_name &b) {
-    return {nullptr, b.name, b.id, name_hash(b.name, std::string_view(b.name).size())};
+    return {b.name, b.id, 0, name_hash(b.name, std::string_view(b.name).size())};
 }
 constexpr table_name_entry builtin_entries[] = {
     builtin_entry(builtins[0]),
@@ -40,11 +49,9 @@ constexpr table_name_entry builtin_entries[] = {
 };
 static_assert(std::size(builtin_entries) == std::size(builtins));
 
-using bucket_array = std::array<const table_name_entry *, table_bucket_count>;
-
 constexpr bucket_array make_buckets() {
     bucket_array b{};
-    for (const auto &e : builtin_entries) b[bucket_of(e.id)] = &e;
+    for (uint32_t o = 0; o < std::size(builtin_entries); ++o) b[bucket_of(builtin_entries[o].id)] = o + 1;
     return b;
 }
 // What answers while the file is not loaded.
@@ -52,14 +59,22 @@ constexpr bucket_array builtin_buckets = make_buckets();
 
 // The names of the file's entries, packed into blocks.  Each block begins
 // with a link to the one before, so that every block stays reachable from
-// here, also one whose first name went to no entry (its line was skipped
-// for want of memory).
+// here.
 struct name_space {
     void *last;  // the newest block
     char *next;
     size_t left;
 };
 constexpr size_t name_block_size = 64 * 1024;  // more than any name piece
+
+// The file's entries, in chunks of a fixed count so that none moves as
+// the list grows and an ordinal finds its entry.
+constexpr size_t chunk_entries = 1024;
+struct entry_list {
+    table_name_entry **chunks;
+    size_t chunk_capacity;
+    size_t count;
+};
 
 // Files from this size on take their memory from a pool, so that their
 // fresh pages cost few faults.
@@ -68,49 +83,149 @@ constexpr off_t pool_file_size = 256 * 1024;
 struct routing_tables {
     once_load once;
     bucket_array buckets;
-    // Every entry in the order it was linked: the built-ins, then the file's.
-    entry_list entries;
+    entry_list file_entries;
     name_space names;
     block_pool pool;
-    // Built once at the end of the load; without it (no memory, or more
-    // entries than it covers) the walks answer.
-    table_index index;
-    bool indexed;
+    block_pool *from;  // &pool while a large file loads, else null (malloc)
+    // Built at the end of the load, both halves in one block; without it
+    // (no memory) the walks answer.
+    index_layout by_name;  // no slots: no index
+    index_layout by_id;
     const table_name_entry *cache;  // atomic
 };
 
-constinit routing_tables rt{{},
-                            make_buckets(),
-                            {builtin_entries, std::size(builtin_entries), nullptr, 0, 0, nullptr},
-                            {nullptr, nullptr, 0},
-                            {nullptr, nullptr, nullptr, nullptr, 0},
-                            {nullptr, nullptr, 0, 0},
-                            false,
-                            nullptr};
+constinit routing_tables rt{{}, builtin_buckets, {}, {}, {}, nullptr, {}, {}, nullptr};
+
+// Ordinals: the built-in entries, then the file's in the order they came.
+size_t entry_count() noexcept { return std::size(builtin_entries) + rt.file_entries.count; }
+const table_name_entry &entry_at(uint32_t ordinal) noexcept {
+    if (ordinal < std::size(builtin_entries)) return builtin_entries[ordinal];
+    const size_t i = ordinal - std::size(builtin_entries);
+    return rt.file_entries.chunks[i / chunk_entries][i % chunk_entries];
+}
+
+// The search order, which defines every answer: buckets first to last,
+// in each the newest entry first (a file line before the built-in entry).
+bool met_before(uint32_t a, uint32_t b) noexcept {
+    const unsigned bucket_a = bucket_of(entry_at(a).id), bucket_b = bucket_of(entry_at(b).id);
+    return bucket_a != bucket_b ? bucket_a < bucket_b : a > b;
+}
+
+// The entries of buckets [first, last) in the search order: each bucket
+// from its head along the links, which go from each entry to the one
+// before it.  Returns the first entry that found accepts, or null.
+template <class Found>
+const table_name_entry *walk(const bucket_array &buckets, unsigned first, unsigned last,
+                             Found found) noexcept {
+    for (unsigned b = first; b < last; ++b) {
+        for (uint32_t o = buckets[b]; o != 0;) {
+            const table_name_entry &e = entry_at(o - 1);
+            if (found(o - 1, e)) return &e;
+            o = e.older;
+        }
+    }
+    return nullptr;
+}
+
+// By name: the first entry of the whole walk with the name.  By number:
+// the first of the number's bucket with it (no other bucket holds it).
+const table_name_entry *walk_by_name(const bucket_array &buckets, const char *name) noexcept {
+    return walk(buckets, 0, bucket_count,
+                [name](uint32_t, const table_name_entry &e) { return same_text(e.name, name); });
+}
+
+const table_name_entry *walk_by_id(const bucket_array &buckets, uint32_t id) noexcept {
+    const unsigned b = bucket_of(id);
+    return walk(buckets, b, b + 1, [id](uint32_t, const table_name_entry &e) { return e.id == id; });
+}
+
+// The answers of the loaded table: from the index, or the walks without
+// it.
+const table_name_entry *find_by_name(const char *name) noexcept {
+    if (rt.by_name.slots == nullptr) return walk_by_name(rt.buckets, name);
+    const uint32_t h = name_hash(name, strlen(name));
+    const int64_t o = rt.by_name.find(h, [h, name](uint32_t other) {
+        const table_name_entry &e = entry_at(other);
+        return e.name_hash == h && same_text(e.name, name);
+    });
+    return o < 0 ? nullptr : &entry_at(uint32_t(o));
+}
+
+const table_name_entry *find_by_id(uint32_t id) noexcept {
+    if (rt.by_id.slots == nullptr) return walk_by_id(rt.buckets, id);
+    const int64_t o =
+        rt.by_id.find(number_hash(id), [id](uint32_t other) { return entry_at(other).id == id; });
+    return o < 0 ? nullptr : &entry_at(uint32_t(o));
+}
+
+// The index, the entries added in the order they are kept (the walk along
+// the links would wait on memory at every step of a large file).
+// Returns false, with nothing allocated, when memory is short.
+bool build_index() noexcept {
+    const size_t n = entry_count();
+    const uint32_t slots = uint32_t(index_slots_for(n));
+    const size_t bytes = 2 * size_t(slots) * sizeof(index_slot);
+    auto *block = static_cast<index_slot *>(take_block(rt.from, bytes));
+    if (block == nullptr) return false;
+    // A block of the pool is zero already (its pages are fresh).
+    if (!in_pool(rt.pool, block)) memset(block, 0, bytes);
+    const index_layout by_name = index_for(block, slots, n), by_id = index_for(block + slots, slots, n);
+    for (uint32_t ordinal = 0; ordinal < n; ++ordinal) {
+        const table_name_entry &e = entry_at(ordinal);
+        if (ordinal + 16 < n) {
+            const table_name_entry &a = entry_at(ordinal + 16);
+            __builtin_prefetch(&by_name.slots[uint64_t(a.name_hash) * slots >> 32], 1);
+            __builtin_prefetch(&by_id.slots[uint64_t(number_hash(a.id)) * slots >> 32], 1);
+        }
+        by_name.add(
+            e.name_hash, ordinal,
+            [&](uint32_t other) {
+                const table_name_entry &o = entry_at(other);
+                return o.name_hash == e.name_hash && same_text(o.name, e.name);
+            },
+            met_before);
+        by_id.add(number_hash(e.id), ordinal,
+                  [&](uint32_t other) { return entry_at(other).id == e.id; }, met_before);
+    }
+    rt.by_name = by_name;
+    rt.by_id = by_id;
+    return true;
+}
 
 char *copy_name(const char *name, size_t len) noexcept {
     name_space &names = rt.names;
     if (names.left <= len) {
-        void *block = take_block(rt.entries.pool, name_block_size);
+        void *block = take_block(rt.from, name_block_size);
         if (block == nullptr) return nullptr;
         *static_cast<void **>(block) = names.last;
         names = {block, static_cast<char *>(block) + sizeof(void *), name_block_size - sizeof(void *)};
     }
     char *copy = names.next;
-    // Most names are short: two overlapping words copy them, inline.
-    if (len >= 8 && len <= 16) {
-        uint64_t head, tail;
-        memcpy(&head, name, 8);
-        memcpy(&tail, name + len - 8, 8);
-        memcpy(copy, &head, 8);
-        memcpy(copy + len - 8, &tail, 8);
-    } else {
-        memcpy(copy, name, len);
-    }
+    memcpy(copy, name, len);
     copy[len] = '\0';
     names.next += len + 1;
     names.left -= len + 1;
     return copy;
+}
+
+// Room for one more entry at the end of the list, or null (memory is
+// short, or the table holds the most entries it can).
+table_name_entry *make_room() noexcept {
+    entry_list &l = rt.file_entries;
+    const size_t chunk = l.count / chunk_entries, slot = l.count % chunk_entries;
+    if (slot != 0) return &l.chunks[chunk][slot];
+    if (entry_count() == routing_table_max_entries) return nullptr;
+    if (chunk == l.chunk_capacity) {
+        const size_t capacity = chunk == 0 ? 16 : chunk * 2;
+        void *grown = realloc(l.chunks, capacity * sizeof *l.chunks);
+        if (grown == nullptr) return nullptr;
+        l.chunks = static_cast<table_name_entry **>(grown);
+        l.chunk_capacity = capacity;
+    }
+    void *block = take_block(rt.from, chunk_entries * sizeof(table_name_entry));
+    if (block == nullptr) return nullptr;
+    // The block holds the entries (an implicit-lifetime type).
+    return l.chunks[chunk] = static_cast<table_name_entry *>(block);
 }
 
 // What add_entry is asked to tell: the name a number had before is looked
@@ -119,26 +234,25 @@ struct add_request {
     bool report_previous;
 };
 
-// When no memory is left for a line's entry or its name, the line is
-// skipped and reading goes on.
+// When no memory is left for a line's entry or its name, the load ends
+// there with the entries stored so far.
 entry_outcome add_entry(void *request, int32_t number, const char *name, size_t len) noexcept {
-    if (number < 0) return {false, nullptr, nullptr};
-    const table_name_entry *&head = rt.buckets[bucket_of(uint32_t(number))];
-    const table_name_entry *previous =
-        static_cast<add_request *>(request)->report_previous
-            ? walk_by_id(rt.buckets.data(), uint32_t(number))
-            : nullptr;
-    entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr};
-    // The name first, then the entry: once the entry has room nothing can
+    if (number < 0) return {false, nullptr, nullptr, false};
+    const bool report = static_cast<add_request *>(request)->report_previous;
+    const table_name_entry *previous = report ? walk_by_id(rt.buckets, uint32_t(number)) : nullptr;
+    entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr, true};
+    // The room first, then the name: once the name is copied nothing can
     // fail, so no entry is linked without its name.
+    table_name_entry *e = make_room();
+    if (e == nullptr) return o;
     const char *copy = copy_name(name, len);
     if (copy == nullptr) return o;
-    table_name_entry *e = reserve_entry(&rt.entries);
-    if (e == nullptr) return o;
-    *e = {head, copy, uint32_t(number), name_hash(name, len)};
-    head = e;
-    commit_entry(&rt.entries);
+    uint32_t &head = rt.buckets[bucket_of(uint32_t(number))];
+    *e = {copy, uint32_t(number), head, name_hash(name, len)};
+    ++rt.file_entries.count;
+    head = uint32_t(entry_count());
     o.stored = copy;
+    o.stop = false;
     return o;
 }
 
@@ -153,12 +267,12 @@ struct load_request {
 // not released: reset_routing_tables releases it first, unless a fork
 // interrupted that load and left it half made.
 void drop_load() noexcept {
-    rt.entries = {builtin_entries, std::size(builtin_entries), nullptr, 0, 0, nullptr};
     rt.buckets = builtin_buckets;
-    rt.names = {nullptr, nullptr, 0};
-    rt.pool = {nullptr, nullptr, nullptr, nullptr, 0};
-    rt.index = {nullptr, nullptr, 0, 0};
-    rt.indexed = false;
+    rt.file_entries = {};
+    rt.names = {};
+    rt.pool = {};
+    rt.from = nullptr;
+    rt.by_name = rt.by_id = {};
 }
 
 // An open that fails for a passing reason leaves the table unloaded.
@@ -168,10 +282,10 @@ bool load(void *request) noexcept {
     r.result = {file_outcome::unopenable, file.error, 0, 0, 0};
     if (file.failed_for_now()) return false;
     drop_load();  // what a load that a fork interrupted left behind
-    if (file.fd >= 0 && file.size >= pool_file_size) rt.entries.pool = &rt.pool;
+    if (file.fd >= 0 && file.size >= pool_file_size) rt.from = &rt.pool;
     add_request add{r.listener != nullptr};
     r.result = read_name_database(file, r.path, add_entry, &add, r.listener, r.context);
-    rt.indexed = build_table_index(&rt.index, rt.entries);
+    build_index();
     trim_pool(&rt.pool);
     return true;
 }
@@ -188,13 +302,17 @@ bool need_file() noexcept {
 void reset_routing_tables() noexcept {
     if (!rt.once.interrupted()) {
         const auto from_heap = [](const void *block) { return !in_pool(rt.pool, block); };
-        if (rt.indexed && from_heap(rt.index.names)) free(rt.index.names);
+        if (rt.by_name.slots != nullptr && from_heap(rt.by_name.slots))
+            free(rt.by_name.slots);  // both halves
         for (void *block = rt.names.last; block != nullptr;) {
             void *older = *static_cast<void **>(block);
             if (from_heap(block)) free(block);
             block = older;
         }
-        release_chunks(&rt.entries);
+        const entry_list &l = rt.file_entries;
+        for (size_t i = 0; i < (l.count + chunk_entries - 1) / chunk_entries; ++i)
+            if (from_heap(l.chunks[i])) free(l.chunks[i]);
+        free(l.chunks);
         release_pool(&rt.pool);
     }
     drop_load();
@@ -211,9 +329,11 @@ load_result load_routing_tables(const char *path, line_listener listener, void *
 
 void for_each_routing_table_name(name_visitor visit, void *context) noexcept {
     // Until the load the buckets hold the built-in entries alone.
-    for (const table_name_entry *head : rt.once.has_run() ? rt.buckets : builtin_buckets)
-        for (const table_name_entry *e = head; e != nullptr; e = e->next)
-            visit(context, e->id, e->name);
+    walk(rt.once.has_run() ? rt.buckets : builtin_buckets, 0, bucket_count,
+         [&](uint32_t, const table_name_entry &e) {
+             visit(context, e.id, e.name);
+             return false;
+         });
 }
 
 }  // namespace kestova::names
@@ -228,14 +348,13 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
         *id = c->id;
         return 0;
     }
-    if (!kestova::names::need_file()) {
-        if (const auto *b = walk_by_name(kestova::names::builtin_buckets.data(), name)) {
+    using namespace kestova::names;
+    if (!need_file()) {
+        if (const table_name_entry *b = walk_by_name(builtin_buckets, name)) {
             *id = b->id;
             return 0;
         }
-    } else if (const kestova::names::table_name_entry *e =
-                   rt.indexed ? index_by_name(rt.index, rt.entries, name)
-                              : walk_by_name(rt.buckets.data(), name)) {
+    } else if (const table_name_entry *e = find_by_name(name)) {
         __atomic_store_n(&rt.cache, e, __ATOMIC_RELEASE);
         *id = e->id;
         return 0;
@@ -247,11 +366,9 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
 }
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
-    const kestova::names::table_name_entry *e =
-        !kestova::names::need_file() ? walk_by_id(kestova::names::builtin_buckets.data(), id)
-        : rt.indexed                 ? index_by_id(rt.index, rt.entries, id)
-                                     : walk_by_id(rt.buckets.data(), id);
-    return e != nullptr ? e->name : kestova::names::put_decimal(buf, len, id);
+    using namespace kestova::names;
+    const table_name_entry *e = need_file() ? find_by_id(id) : walk_by_id(builtin_buckets, id);
+    return e != nullptr ? e->name : kestova::put_decimal(buf, len, id);
 }
 
 }  // extern "C"

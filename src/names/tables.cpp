@@ -14,6 +14,7 @@
 #include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
+#include "names/nameindex.h"
 #include "names/once.h"
 
 #include <array>
@@ -36,44 +37,34 @@ constexpr names_array make_names(std::span<const builtin_name> builtins) {
     return t;
 }
 
-// Names to numbers without a walk over the 256 slots: each name of the
-// loaded table once, with its lowest number, in an open-addressed index
-// built at the end of the load.  A slot holds the number + 1, 0 when
-// empty; at most 256 names in 512 slots keep the probes short.
+// Names to numbers without a walk over the 256 numbers: the index of the
+// loaded table, built at the end of the load from the walk over the
+// numbers, so that each name finds its lowest number.  At most 256 names
+// in 512 slots keep the probes short.
 constexpr size_t index_slots = 512;
-using name_index = std::array<uint16_t, index_slots>;
+static_assert(index_slots >= index_slots_for(table_size));
+using name_index = std::array<index_slot, index_slots>;
 
-// FNV-1a over the name's bytes.
-uint32_t hash_name(const char *name) noexcept {
-    uint32_t h = 2166136261u;
-    for (auto s = reinterpret_cast<const unsigned char *>(name); *s != '\0'; ++s)
-        h = (h ^ *s) * 16777619u;
-    return h;
+index_layout layout_of(const name_index &index) noexcept {
+    return index_for(const_cast<index_slot *>(index.data()), index_slots, table_size);
 }
 
 void build_index(name_index &index, const names_array &names) noexcept {
     index.fill(0);
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (uint32_t i = 0; i < names.size(); ++i) {
         const char *n = names[i];
         if (n == nullptr) continue;
-        for (size_t slot = hash_name(n) % index_slots;; slot = (slot + 1) % index_slots) {
-            if (index[slot] == 0) {
-                index[slot] = uint16_t(i + 1);
-                break;
-            }
-            if (same_text(names[index[slot] - 1], n)) break;  // a lower number has it
-        }
+        // The search meets the lower numbers first.
+        layout_of(index).add(
+            name_hash(n, strlen(n)), i, [&](uint32_t other) { return same_text(names[other], n); },
+            [](uint32_t a, uint32_t b) { return a < b; });
     }
 }
 
 // The lowest number whose name is `name`, or -1.
 int find_name(const name_index &index, const names_array &names, const char *name) noexcept {
-    for (size_t slot = hash_name(name) % index_slots; index[slot] != 0;
-         slot = (slot + 1) % index_slots) {
-        const int id = index[slot] - 1;
-        if (same_text(names[size_t(id)], name)) return id;
-    }
-    return -1;
+    return int(layout_of(index).find(name_hash(name, strlen(name)),
+                                     [&](uint32_t i) { return same_text(names[i], name); }));
 }
 
 struct name_table {
@@ -86,10 +77,10 @@ struct name_table {
     names_array loaded;
     name_index index;  // of loaded
     const char *const *cache;  // a slot of loaded; atomic
-    // The newest block of the names copied from the file, each headed by
-    // a link to the one before: kept for the life of the process (also
-    // the names a later line replaced) and released only by a reset.
-    void *copies;
+    // By number, the copy of the name the file gave it (null: a built-in
+    // name or none), kept for the life of the process and released only
+    // by a reset.
+    std::array<char *, table_size> copies;
 };
 
 constexpr names_array dsfield_builtin_names = make_names(dsfield_builtins);
@@ -98,14 +89,14 @@ constexpr names_array scope_builtin_names = make_names(scope_builtins);
 constexpr names_array route_protocol_builtin_names = make_names(route_protocol_builtins);
 
 constinit name_table dsfield_names{dsfield_database, KESTOVA_CONFDIR "/rt_dsfield",
-                                   dsfield_builtin_names, true, {}, {}, {}, nullptr, nullptr};
+                                   dsfield_builtin_names, true, {}, {}, {}, nullptr, {}};
 constinit name_table realm_names{realm_database, KESTOVA_CONFDIR "/rt_realms",
-                                 realm_builtin_names, false, {}, {}, {}, nullptr, nullptr};
+                                 realm_builtin_names, false, {}, {}, {}, nullptr, {}};
 constinit name_table scope_names{scope_database, KESTOVA_CONFDIR "/rt_scopes",
-                                 scope_builtin_names, false, {}, {}, {}, nullptr, nullptr};
+                                 scope_builtin_names, false, {}, {}, {}, nullptr, {}};
 constinit name_table route_protocol_names{route_protocol_database, KESTOVA_CONFDIR "/rt_protos",
                                           route_protocol_builtin_names, false, {}, {}, {},
-                                          nullptr, nullptr};
+                                          nullptr, {}};
 
 // By table_kind, the routing tables excepted.
 name_table *const indexed_tables[] = {&dsfield_names, &realm_names, &scope_names,
@@ -119,26 +110,32 @@ static_assert(std::string_view(KESTOVA_CONFDIR "/rt_protos").ends_with(route_pro
 struct table_target {
     const char **table;
     int size;
-    void **copies;
+    char **copies;
+    // The copy a line replaced last: released at the next line (the
+    // listener may still read it as the previous name) or at the end.
+    char *replaced;
 };
 
-// Without memory the entry becomes absent; the name it had is kept alive
-// all the same, since callers may still hold it.
+// Of the names the file gives one number only the last is kept: the
+// table is read only once the load has run, so no caller ever saw the
+// earlier ones.  The table's memory stays bounded by its 256 names, and a
+// long file under memory pressure reuses the blocks it released rather
+// than failing an allocation per line.  Without memory the entry becomes
+// absent.
 entry_outcome set_table_entry(void *context, int32_t number, const char *name,
                               size_t len) noexcept {
     auto *t = static_cast<table_target *>(context);
-    if (number < 0 || number >= t->size) return {false, nullptr, nullptr};
+    if (number < 0 || number >= t->size) return {false, nullptr, nullptr, false};
+    free(t->replaced);
+    t->replaced = t->copies[number];
     const char *previous = t->table[number];
-    char *copy = nullptr;
-    if (void *block = malloc(sizeof(void *) + len + 1)) {
-        *static_cast<void **>(block) = *t->copies;
-        *t->copies = block;
-        copy = static_cast<char *>(block) + sizeof(void *);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (copy != nullptr) {
         memcpy(copy, name, len);
         copy[len] = '\0';
     }
-    t->table[number] = copy;
-    return {true, copy, previous};
+    t->table[number] = t->copies[number] = copy;
+    return {true, copy, previous, false};
 }
 
 struct load_request {
@@ -166,10 +163,10 @@ bool load_step(void *request) noexcept {
     if (file.failed_for_now()) return false;
     // Copies a load that a fork interrupted made are dropped, not released
     // (reset_indexed_table releases those of a load that ended).
-    t.copies = nullptr;
+    t.copies = {};
     t.loaded = names_before_file(t);
-    r.result = load_name_table(file, r.path, t.loaded.data(), table_size, &t.copies, r.listener,
-                              r.context);
+    r.result = load_name_table(file, r.path, t.loaded.data(), table_size, t.copies.data(),
+                               r.listener, r.context);
     build_index(t.index, t.loaded);
     return true;
 }
@@ -227,20 +224,22 @@ const char *number_to_name(name_table &t, int id, char *buf, int len) noexcept {
 }  // namespace
 
 load_result load_name_table(const regular_file &file, const char *path, const char **table,
-                            int size, void **copies, line_listener listener,
+                            int size, char **copies, line_listener listener,
                             void *context) noexcept {
-    table_target t{table, size, copies};
-    return read_name_database(file, path, set_table_entry, &t, listener, context);
+    table_target t{table, size, copies, nullptr};
+    const load_result r = read_name_database(file, path, set_table_entry, &t, listener, context);
+    free(t.replaced);
+    return r;
 }
 
 void reset_indexed_table(table_kind kind) noexcept {
     name_table &t = *indexed_tables[size_t(kind)];
-    for (void *block = t.once.interrupted() ? nullptr : t.copies; block != nullptr;) {
-        void *older = *static_cast<void **>(block);
-        free(block);
-        block = older;
+    // The copies of a load that a fork interrupted are dropped, not
+    // released.
+    for (char *&copy : t.copies) {
+        if (!t.once.interrupted()) free(copy);
+        copy = nullptr;
     }
-    t.copies = nullptr;
     __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);
     t.once.rearm();
 }

@@ -9,6 +9,20 @@
 #include <cfloat>
 #include <cstdint>
 
+// The time values' doubles (this quotient, the tick counts' products)
+// must round each operation to double, as on the 32-bit target.  x87
+// arithmetic (32-bit x86 without -mfpmath=sse, which the build adds there)
+// keeps wider intermediates and rounds twice; fast-math may reorder or
+// replace the division.  Either gives other values for some words.  (The
+// build also turns off fused multiply-add, which would round once where
+// the target rounds twice.)
+#if FLT_EVAL_METHOD != 0
+#error "time values need double arithmetic that rounds each operation: build with -msse2 -mfpmath=sse on 32-bit x86"
+#endif
+#ifdef __FAST_MATH__
+#error "time values need IEEE double arithmetic: do not build with -ffast-math"
+#endif
+
 namespace kestova {
 
 // Reads digits with one point among them ("1.5", "10.", ".5"), at least
@@ -21,9 +35,6 @@ namespace kestova {
 // and the end and returns true then; returns false for any other text
 // (which strtod must read), also when an "e" or "E" follows the digits.
 inline bool read_short_decimal(const char *text, double *value, const char **end) noexcept {
-    // Wider intermediates (x87 without SSE math) would round the quotient
-    // twice.
-    static_assert(FLT_EVAL_METHOD == 0, "the quotient must be rounded once, to double");
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -10,7 +10,6 @@
 #include "time/hz.h"
 
 #include <atomic>
-#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,18 +17,8 @@
 #include <sys/time.h>
 
 // The tick count depends on the last bit of each product, so every
-// operation below must round to double, as on the 32-bit target.  x87
-// arithmetic (32-bit x86 without -mfpmath=sse, which the build adds there)
-// keeps wider intermediates and rounds twice; fast-math may reorder or
-// replace the division.  Either gives other counts for some words.  (The
-// build also turns off fused multiply-add, which would round once where
-// the target rounds twice.)
-#if FLT_EVAL_METHOD != 0
-#error "time values need double arithmetic that rounds each operation: build with -msse2 -mfpmath=sse on 32-bit x86"
-#endif
-#ifdef __FAST_MATH__
-#error "time values need IEEE double arithmetic: do not build with -ffast-math"
-#endif
+// operation below must round to double, as on the 32-bit target: time/
+// decimal.h refuses a build whose arithmetic does not.
 
 namespace {
 
@@ -124,7 +113,7 @@ static_assert(all_units_known(kestova::time_unit_words));
         }
         if (t < 0.0) return refuse(d, refusal::negative_time), -1;
     } else {
-        t = double(kestova::scan_u32_d(text, &end, base, d));
+        t = double(kestova::scan_u32(text, &end, base, d));
     }
     if (end == text) return refuse(d, d != nullptr && d->why == refusal::bad_base
                                           ? refusal::bad_base : refusal::no_number, base), -1;

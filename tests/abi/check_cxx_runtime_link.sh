@@ -26,7 +26,10 @@ link() {
 }
 link "$tmp/control.so" > "$tmp/control.log" 2>&1 ||
   { cat "$tmp/control.log"; echo "the library's link command fails as it is"; exit 1; }
-if link "$tmp/probe.so" "$tmp/probe.o" > "$tmp/probe.log" 2>&1; then
+# The probe's function is named as a root: the link collects the sections
+# no export reaches, which would drop it unlinked.
+if link "$tmp/probe.so" "$tmp/probe.o" -Wl,--undefined=kestova_cxx_runtime_probe \
+     > "$tmp/probe.log" 2>&1; then
   echo "an object using operator new links into the library:"
   readelf -d "$tmp/probe.so" | grep NEEDED
   exit 1

@@ -179,6 +179,10 @@ outcome host_u64(const char *s, int base) {
     return outcome{r, end - s, errno};
 }
 
+// A scanner without a diagnostic record.
+template <class T>
+using plain_scan = T (*)(const char *, const char **, int);
+
 template <class Scan>
 outcome ours(Scan scan, const char *s, int base) {
     const char *end;
@@ -223,20 +227,20 @@ const std::vector<std::pair<std::string, int>> &words() {
 
 TEST(ScannerAgainstCLibrary, UnsignedThirtyTwoBit) {
     for (const auto &[w, base] : words())
-        ASSERT_TRUE(same(host_u32(w.c_str(), base), ours(kestova::scan_u32, w.c_str(), base),
-                         "strtoul", w, base));
+        ASSERT_TRUE(same(host_u32(w.c_str(), base),
+                         ours<plain_scan<uint32_t>>(kestova::scan_u32, w.c_str(), base), "strtoul", w, base));
 }
 
 TEST(ScannerAgainstCLibrary, SignedThirtyTwoBit) {
     for (const auto &[w, base] : words())
-        ASSERT_TRUE(same(host_s32(w.c_str(), base), ours(kestova::scan_s32, w.c_str(), base),
-                         "strtol", w, base));
+        ASSERT_TRUE(same(host_s32(w.c_str(), base),
+                         ours<plain_scan<int32_t>>(kestova::scan_s32, w.c_str(), base), "strtol", w, base));
 }
 
 TEST(ScannerAgainstCLibrary, UnsignedSixtyFourBit) {
     for (const auto &[w, base] : words())
-        ASSERT_TRUE(same(host_u64(w.c_str(), base), ours(kestova::scan_u64, w.c_str(), base),
-                         "strtoull", w, base));
+        ASSERT_TRUE(same(host_u64(w.c_str(), base),
+                         ours<plain_scan<uint64_t>>(kestova::scan_u64, w.c_str(), base), "strtoull", w, base));
 }
 
 // The exported parsers on the same words, against the C library call plus

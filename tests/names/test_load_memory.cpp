@@ -8,6 +8,7 @@
 // other figures, nor under an emulator, which maps the target's address
 // space ahead.
 #include "names/loader.h"
+#include "names/nameindex.h"
 #include "names/rttable.h"
 
 #include <kestova.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,8 +46,7 @@ bool measurable(std::string *why) {
         *why = "an emulator";
         return false;
     }
-    const char *preload = getenv("LD_PRELOAD");
-    if (preload != nullptr && strstr(preload, "vgpreload") != nullptr) {
+    if (kestova_test::under_valgrind()) {
         *why = "valgrind's allocator";
         return false;
     }
@@ -120,9 +121,10 @@ TEST(LoadMemory, FollowsWhatTheFileHolds) {
         name_bytes += name.size() + 1;
     }
     // What the load needs: the entries, their names and the two hash
-    // tables of the index (32-bit slots, at most 60% full).
-    const long need_kib =
-        long((entries * sizeof(table_name_entry) + name_bytes + 2 * 4 * entries * 5 / 3) / 1024);
+    // tables of the index.
+    const long need_kib = long((entries * sizeof(table_name_entry) + name_bytes +
+                                2 * sizeof(index_slot) * index_slots_for(entries)) /
+                               1024);
 
     const std::string comment_path = write_file(comments), dense_path = write_file(dense);
     const growth c = measure_load(comment_path), d = measure_load(dense_path);
@@ -141,6 +143,76 @@ TEST(LoadMemory, FollowsWhatTheFileHolds) {
     // A reset gives back what the load took.
     EXPECT_LT(c.after_reset, 1024);
     EXPECT_LT(d.after_reset, 1024);
+}
+
+// Under an address-space limit far below what a large file's entries
+// need, the routing table load ends at the first allocation that fails,
+// keeping the lines before it; an indexed table of the same length keeps
+// only its last name per number and so loads to the end, its last line
+// included.  An alarm ends a child that would crawl through the rest of
+// the file (a hang guard only: speed is measured by the benchmarks).
+TEST(LoadMemory, UnderAnAddressSpaceLimit) {
+    std::string why;
+    if (!measurable(&why)) GTEST_SKIP() << "address-space limits mean nothing under " << why;
+
+    constexpr unsigned lines = 2000000;
+    std::string text;
+    text.reserve(size_t(lines) * 16);
+    for (unsigned i = 0; i < lines; ++i)
+        text += std::to_string(1000 + i) + "\tt" + std::to_string(i) + "\n";
+    std::string indexed_text;
+    for (unsigned i = 0; i < lines; ++i)
+        indexed_text += std::to_string(i % 200) + " p" + std::to_string(i) + "\n";
+    const std::string path = write_file(text), indexed_path = write_file(indexed_text);
+    text.clear();
+    indexed_text.clear();
+
+    child_result r = run_in_child([&] {
+        alarm(30);
+        // Room for some 20 MiB more: the entries, names and index of the
+        // two million lines need about 90.
+        const vm now = read_vm();
+        const rlimit limit{rlim_t(now.size + 20 * 1024) * 1024, rlim_t(now.size + 20 * 1024) * 1024};
+        if (now.size <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) abort();
+        // Had it kept every name, the indexed table would need some 60 MiB.
+        const load_result ix = load_table(table_kind::route_protocol, indexed_path.c_str(), nullptr, nullptr);
+        const load_result rt = load_table(table_kind::routing_tables, path.c_str(), nullptr, nullptr);
+        const int kept = rt.lines - 1;  // the line whose allocation failed is left out
+        uint32_t first = 0, last_kept = 0, failed = 0, end = 0;
+        const std::string last_kept_name = "t" + std::to_string(kept - 1);
+        const std::string failed_name = "t" + std::to_string(kept);
+        const int first_r = rtnl_rttable_a2n(&first, "t0");
+        const int last_kept_r = rtnl_rttable_a2n(&last_kept, last_kept_name.c_str());
+        const int failed_r = rtnl_rttable_a2n(&failed, failed_name.c_str());
+        const int end_r = rtnl_rttable_a2n(&end, ("t" + std::to_string(lines - 1)).c_str());
+        printf("%d %d %d %d %d %d %d %d\n", rt.lines, first_r, int(first), last_kept_r,
+               int(last_kept), failed_r, end_r, ix.lines);
+        char buf[16];
+        const std::string last = rtnl_rtprot_n2a(int((lines - 1) % 200), buf, sizeof buf);
+        printf("%s %s\n", last.c_str(), rtnl_rtprot_n2a(0, buf, sizeof buf));
+    });
+    unlink(path.c_str());
+    unlink(indexed_path.c_str());
+    ASSERT_TRUE(r.returned) << "signal " << r.signal << ", stderr: " << r.err;
+    std::istringstream out(r.out);
+    int rt_lines = 0, first_r = -1, first = 0, last_r = -1, last = 0, failed_r = 0, end_r = 0, ix_lines = 0;
+    std::string ix_last, ix_zero;
+    out >> rt_lines >> first_r >> first >> last_r >> last >> failed_r >> end_r >> ix_lines >> ix_last >>
+        ix_zero;
+    printf("routing table load ended at line %d of %u\n", rt_lines, lines);
+    // It ended part way, at the failed line: the lines before are there.
+    EXPECT_GT(rt_lines, 1000);
+    EXPECT_LT(rt_lines, int(lines));
+    EXPECT_EQ(first_r, 0);
+    EXPECT_EQ(first, 1000);
+    EXPECT_EQ(last_r, 0);
+    EXPECT_EQ(last, 1000 + rt_lines - 2);
+    EXPECT_EQ(failed_r, -1);
+    EXPECT_EQ(end_r, -1);
+    // The indexed table was read to its end.
+    EXPECT_EQ(ix_lines, int(lines));
+    EXPECT_EQ(ix_last, "p" + std::to_string(lines - 1));
+    EXPECT_EQ(ix_zero, "p" + std::to_string((lines - 1) / 200 * 200));
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // Copyright the kestova developers
 // The name database loaders when memory runs out: each allocation of a
 // load made to fail in turn, each run in a fresh process with its file.
-// A line whose copy cannot be made is left out; every other line, the
-// built-in names and the numeric forms still convert; nothing is kept but
-// what the tables hold.
+// An indexed table leaves out a line whose copy cannot be made and reads
+// on; a routing table load ends at the line whose entry or name has no
+// room.  The lines kept, the built-in names and the numeric forms still
+// convert; nothing is kept but what the tables hold.
 #include <kestova.h>
 
 #include "alloc_fail.h"
@@ -162,9 +163,10 @@ TEST(RoutingTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
             break;
         }
         ASSERT_LT(k, 100) << "a fault fires on every run";
-        // The line whose entry or name has no room is left out; the
-        // others are all there.
-        EXPECT_GE(count_present(r), lines.size() - 1);
+        // The load ends at the line whose entry or name has no room: the
+        // lines before it are all there, it and those after it are not.
+        const size_t kept = count_present(r);
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(r.present[i], i < kept) << i;
         faulty.push_back(r);
     }
     EXPECT_FALSE(faulty.empty());

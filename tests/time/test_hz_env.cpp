@@ -9,7 +9,6 @@
 #include "child.h"
 #include "ci.h"
 #include "emulation.h"
-#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +101,7 @@ TEST_F(ClockErrno, LeftAsItWasOnEveryPath) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.label);
+        if (r.exhaust && kestova_test::under_valgrind()) continue;  // valgrind emulates the descriptor limit
         const auto c = run_in_child([&] {
             set_env(r.env);
             if (r.exhaust) {
@@ -173,9 +173,8 @@ class SecureExecution : public scratch_dir {};
 TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     if (kestova_test::has_runner)
         GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
-    if (kestova_test::under_address_sanitizer)
-        GTEST_SKIP() << "the probe is built with AddressSanitizer, whose leak checker does not "
-                        "run set-user-ID";
+    if (kestova_test::under_valgrind())
+        GTEST_SKIP() << "valgrind runs a set-user-ID program without its privileges";
     // As root, a copy of the probe owned by nobody, set-user-ID; otherwise
     // (a build daemon's user) a copy set-group-ID to one of the user's
     // supplementary groups, which also makes a secure-execution process.

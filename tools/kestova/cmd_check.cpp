@@ -11,6 +11,7 @@
 
 #include <kestova.h>
 
+#include "internal/dbline.h"
 #include "names/loader.h"
 
 #include <algorithm>
@@ -81,25 +82,15 @@ struct load_context {
     std::string malformed;  // the malformed line as shown, without its newline
 };
 
-// The library's name-to-number conversion of each table.
-int name_to_number(table_kind kind, const char *name, uint32_t *id) {
-    switch (kind) {
-    case table_kind::dsfield: return rtnl_dsfield_a2n(id, name);
-    case table_kind::realm: return rtnl_rtrealm_a2n(id, name);
-    case table_kind::scope: return rtnl_rtscope_a2n(id, name);
-    case table_kind::route_protocol: return rtnl_rtprot_a2n(id, name);
-    case table_kind::routing_tables: return rtnl_rttable_a2n(id, name);
-    }
-    return -1;
-}
-
 void on_line(void *p, const kestova::names::line_report &r) noexcept {
     auto &c = *static_cast<load_context *>(p);
     using kestova::names::line_event;
     if (r.piece > 0) {
-        const int from_byte = 511 * r.piece + 1;
+        constexpr int piece_most = kestova::dbline::piece_buffer_size - 1;
+        const int from_byte = piece_most * r.piece + 1;
         finding f{r.line, "long_line",
-                  "longer than 511 bytes: its bytes from " + std::to_string(from_byte) +
+                  "longer than " + std::to_string(piece_most) + " bytes: its bytes from " +
+                      std::to_string(from_byte) +
                       " on are read as a line of their own, which " +
                       (r.what == line_event::malformed ? "is malformed" : "is read as an entry")};
         f.extra.set("from_byte", from_byte);
@@ -187,7 +178,7 @@ file_report check_file(table_kind kind, const std::string &dir) {
                                    : "built-in name " + quote(r.replaced);
         if (!db.routing_tables && !r.replaced_line) message += " once the file is read";
         uint32_t id;
-        const bool still = name_to_number(kind, r.replaced.c_str(), &id) == 0 && id == r.number;
+        const bool still = db.name_to_number(&id, r.replaced.c_str()) == 0 && id == r.number;
         message += "; " + quote(r.replaced) + (still ? " still reads as " : " no longer reads as ") +
                    number;
         finding f{r.line, r.replaced_line ? "renamed" : "replaces_builtin", message};
@@ -217,7 +208,7 @@ file_report check_file(table_kind kind, const std::string &dir) {
     for (const auto &name : all.names) {
         const auto &numbers = all.numbers[name];
         uint32_t reads_as;
-        if (name_to_number(kind, name.c_str(), &reads_as) != 0) continue;
+        if (kestova::names::database_of(kind).name_to_number(&reads_as, name.c_str()) != 0) continue;
         if (numbers.size() > 1) {
             std::vector<std::string> given;
             int line = 0;

@@ -4,6 +4,8 @@
 
 #include "text.h"
 
+#include "internal/bytes.h"
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -63,8 +65,7 @@ prefix_facts facts_of(const net_prefix &p) {
         return f;
     }
     const uint32_t mask = len == 0 ? 0 : ~uint32_t(0) << (32 - len);
-    const uint32_t network = uint32_t(net[0]) << 24 | uint32_t(net[1]) << 16 |
-                             uint32_t(net[2]) << 8 | net[3];
+    const uint32_t network = kestova::big_endian_word(net);
     const uint32_t last = network | ~mask;
     f.network = ipv4_text(network);
     f.netmask = ipv4_text(mask);

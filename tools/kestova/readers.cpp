@@ -7,6 +7,7 @@
 
 #include <kestova.h>
 
+#include "internal/bytes.h"
 #include "internal/diag.h"
 #include "names/loader.h"
 
@@ -281,7 +282,7 @@ void read_addr32(const char *word, const read_options &, reading &r) {
         return refuse_from(d, word, "an IPv4 address", 0, r);
     r.ok = true;
     const auto *b = reinterpret_cast<const uint8_t *>(p.data);
-    uint32_t value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    const uint32_t value = kestova::big_endian_word(b);
     char buf[16];
     const char *printed = rt_addr_n2a(AF_INET, 4, p.data, buf, sizeof buf);
     r.fields.set("bytes", hex_bytes(b, 4)).set("value", value).set("prints_as", printed);
@@ -539,28 +540,18 @@ void read_ipx(const char *word, const read_options &, reading &r) {
 
 // --- names ------------------------------------------------------------------
 
-// The name tables with a database file, by kind name.
-struct table_of_kind {
-    const char *kind;
-    kestova::names::table_kind table;
-};
-constexpr table_of_kind tables[] = {{"dsfield", kestova::names::table_kind::dsfield},
-                                    {"realm", kestova::names::table_kind::realm},
-                                    {"scope", kestova::names::table_kind::scope},
-                                    {"rtprot", kestova::names::table_kind::route_protocol},
-                                    {"rttable", kestova::names::table_kind::routing_tables}};
-
-const table_of_kind *table_of(const char *kind) {
-    for (const auto &t : tables)
-        if (std::strcmp(t.kind, kind) == 0) return &t;
+// The name table with a database file of that kind name, or null.
+const kestova::names::table_kind *table_of(const char *kind) {
+    for (const auto &t : kestova::names::all_table_kinds)
+        if (std::strcmp(kestova::names::database_of(t).kind, kind) == 0) return &t;
     return nullptr;
 }
 
 // The library's facts about a name table: its file and the base of its
 // numbers.  Null for the tables without a database file.
 const kestova::names::database *database_of(const char *kind) {
-    const table_of_kind *t = table_of(kind);
-    return t ? &kestova::names::database_of(t->table) : nullptr;
+    const kestova::names::table_kind *t = table_of(kind);
+    return t ? &kestova::names::database_of(*t) : nullptr;
 }
 
 // The directory of --dir, or empty for the library's own.
@@ -575,11 +566,11 @@ std::string database_path(const kestova::names::database &db) {
 // library's loader, once, before its first conversion; what the loader
 // says goes to standard error as the library's own load would say it.
 void use_directory(const char *kind) {
-    static bool loaded[std::size(tables)];
-    const table_of_kind *t = table_of(kind);
-    if (names_directory.empty() || t == nullptr || loaded[t - tables]) return;
-    loaded[t - tables] = true;
-    kestova::names::load_table(t->table, database_path(kestova::names::database_of(t->table)).c_str(),
+    static bool loaded[std::size(kestova::names::all_table_kinds)];
+    const kestova::names::table_kind *t = table_of(kind);
+    if (names_directory.empty() || t == nullptr || loaded[size_t(*t)]) return;
+    loaded[size_t(*t)] = true;
+    kestova::names::load_table(*t, database_path(kestova::names::database_of(*t)).c_str(),
                                nullptr, nullptr);
 }
 
