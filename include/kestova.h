@@ -342,9 +342,10 @@ KESTOVA_API uint32_t get_addr32(const char *text) KESTOVA_NOEXCEPT;
 /* inet_addr_match: compares the first bits (0..256) of the data fields of
  * two records, most significant bit of the first byte first; nothing else
  * in the records is consulted, nothing outside them read.  bits < 0 (the
- * bit_len of -1 of a plain address) and bits > 256 compare all 256.  0 when they agree; -1 when a byte of the
- * first bits / 32 whole 32-bit words differs; 1 when those agree but the
- * remaining bits % 32 do not. */
+ * bit_len of -1 of a plain address) and bits > 256 compare all 256.  0
+ * when they agree; -1 when a byte of the first bits / 32 whole 32-bit
+ * words differs; 1 when those agree but the remaining bits % 32 do
+ * not. */
 KESTOVA_API int inet_addr_match(const net_prefix *addr1, const net_prefix *addr2, int bits) KESTOVA_NOEXCEPT;
 /* rt_addr_n2a: prints an address laid out as in net_prefix.data: AF_INET
  * and AF_INET6 as inet_ntop prints them (NULL when buf_size is too small: 16 and

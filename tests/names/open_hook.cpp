@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace kestova_test::open_hook {
 
@@ -61,12 +62,25 @@ int hooked_open(const char *path, int flags) noexcept {
 
 void install() { kestova::open_for_reading = hooked_open; }
 
+std::string write_file(const std::string &content) {
+    char name[] = "/tmp/kestova-hook-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size()))
+        abort();
+    close(fd);
+    return name;
+}
+
 void redirect(const std::string &path, const std::string &target) {
     rule_of(path).target = target;
 }
 
 void fail(const std::string &path, int error, int count) {
+    // The failures end before the errno changes: an open that takes one
+    // meanwhile still fails with the errno it was set for.
     rule &r = rule_of(path);
+    r.fail_left.store(0);
+    if (count <= 0) return;
     r.error.store(error);
     r.fail_left.store(count);
 }

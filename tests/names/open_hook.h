@@ -14,11 +14,15 @@ namespace kestova_test::open_hook {
 // Puts the hook in place; opens of paths without a rule go to open(2).
 void install();
 
+// A file of the test's own in /tmp holding content, to steer opens to;
+// its path.  The caller removes it.
+std::string write_file(const std::string &content);
+
 // Opens of `path` open `target` instead.
 void redirect(const std::string &path, const std::string &target);
 // The next `count` opens of `path` fail with `error` (the redirect, if
-// any, applies again afterwards).  Once `path` has a rule, also while
-// threads open it.
+// any, applies again afterwards); a count of 0 ends the failures, also
+// while threads open `path` (once it has a rule).
 void fail(const std::string &path, int error, int count);
 // Opens of `path` so far, failed ones included.
 int opens(const std::string &path);

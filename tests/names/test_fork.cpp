@@ -38,18 +38,18 @@ using kestova_test::under_emulation;
 
 // The emulator runs slowly: there the child gets longer, and there are
 // fewer rounds.
-bool slow() { return under_emulation; }
-int rounds(int n) { return slow() ? n / 10 : n; }
+bool slow() {
+    return under_emulation;
+}
+int rounds(int n) {
+    return slow() ? n / 10 : n;
+}
 
 // Valgrind checks every child for leaks, and counts as lost what the
 // threads the child has not got hold (their stacks' memory), and what a
 // load that the fork interrupted made and the child drops.
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
-#define SKIP_UNDER_VALGRIND()                                                           \
-    if (under_valgrind())                                                               \
+#define SKIP_UNDER_VALGRIND() \
+    if (kestova_test::under_valgrind())     \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
 #ifdef KESTOVA_TEST_ASAN
@@ -63,9 +63,9 @@ constexpr bool sanitizer_allocator = false;
 // on that allocator's lock, which the thread the child has not got holds.
 // A fork while the load waits in its open, the others asleep behind it,
 // is safe there too.
-#define SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR()                                      \
-    if (sanitizer_allocator)                                                           \
-    GTEST_SKIP() << "the sanitizer's allocator deadlocks a child forked while "        \
+#define SKIP_WHERE_A_FORK_MAY_CUT_THE_ALLOCATOR()                               \
+    if (sanitizer_allocator)                                                    \
+    GTEST_SKIP() << "the sanitizer's allocator deadlocks a child forked while " \
                     "another thread allocates"
 
 namespace hook = kestova_test::open_hook;
@@ -73,22 +73,15 @@ namespace hook = kestova_test::open_hook;
 const std::string rt_tables = KESTOVA_CONFDIR "/rt_tables";
 const std::string rt_protos = KESTOVA_CONFDIR "/rt_protos";
 
-std::string write_temp(const std::string &content) {
-    char name[] = "/tmp/kestova-fork-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size())) abort();
-    close(fd);
-    return name;
-}
-
 // rt_tables: "100 hundred", then `lines` entries "N tN" from 1000 on;
 // rt_protos: two names beside the built-in ones.
 struct test_files {
     explicit test_files(int lines) : lines(lines) {
         std::string t = "100 hundred\n";
-        for (int i = 0; i < lines; ++i) t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
-        tables = write_temp(t);
-        protos = write_temp("100 hundred\n200 twohundred\n");
+        for (int i = 0; i < lines; ++i)
+            t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
+        tables = hook::write_file(t);
+        protos = hook::write_file("100 hundred\n200 twohundred\n");
         hook::install();
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_protos, protos);
@@ -120,10 +113,10 @@ int wrong_answers(int lines) noexcept {
 }
 
 struct round_plan {
-    bool hold;          // the first load waits in its open until the fork is made
-    int delay_us;       // else: the fork comes this long after the threads start
-    bool from_thread;   // a thread of P forks, not its main thread
-    bool child_reloads; // the child first loads both tables through the loader
+    bool hold;           // the first load waits in its open until the fork is made
+    int delay_us;        // else: the fork comes this long after the threads start
+    bool from_thread;    // a thread of P forks, not its main thread
+    bool child_reloads;  // the child first loads both tables through the loader
 };
 
 // P's exit statuses.
@@ -134,8 +127,10 @@ enum : int { round_ok, child_hung = 10, child_wrong, parent_wrong, child_crashed
     alarm(slow() ? 30 : 1);
     hook::release();
     if (plan.child_reloads) {
-        const load_result t = load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
-        const load_result p = load_table(table_kind::route_protocol, f.protos.c_str(), nullptr, nullptr);
+        const load_result t =
+            load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
+        const load_result p =
+            load_table(table_kind::route_protocol, f.protos.c_str(), nullptr, nullptr);
         if (t.outcome != file_outcome::read || p.outcome != file_outcome::read) _exit(1);
     }
     _exit(wrong_answers(f.lines) == 0 ? 0 : 1);
@@ -247,7 +242,8 @@ TEST(Fork, DuringABigLoad) {
     ASSERT_EQ(waitpid(p, &status, 0), p);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const int load_us = int(std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start).count());
+                                std::chrono::steady_clock::now() - start)
+                                .count());
     std::minstd_rand random(28);
     expect_clean(run_rounds(f, rounds(200), [&](int i) {
         return round_plan{false, int(random() % unsigned(load_us + 1)), (i & 1) != 0, (i & 2) != 0};

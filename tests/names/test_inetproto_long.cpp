@@ -52,7 +52,8 @@ int look_up(Match match, protoent *entry, char *buf, size_t size, protoent **res
 
 // A line of `bytes`: the room its name and aliases take.
 db_line entry(const char *name, int number, size_t bytes = 0) {
-    return {name, number, bytes > 0 ? bytes : strlen(name) + 1 + 2 * sizeof(char *) + alignof(char *)};
+    return {name, number,
+            bytes > 0 ? bytes : strlen(name) + 1 + 2 * sizeof(char *) + alignof(char *)};
 }
 
 constexpr size_t MiB = size_t(1) << 20;
@@ -86,8 +87,8 @@ TEST(IpProtocolLongLines, ALineAbove64MiBMakesTheLookupFail) {
 
 extern "C" int getprotobyname_r(const char *name, protoent *entry, char *buf, size_t size,
                                 protoent **result) {
-    return look_up([name](const db_line &l) { return strcmp(l.name, name) == 0; }, entry, buf,
-                   size, result);
+    return look_up([name](const db_line &l) { return strcmp(l.name, name) == 0; }, entry, buf, size,
+                   result);
 }
 
 extern "C" int getprotobynumber_r(int number, protoent *entry, char *buf, size_t size,

@@ -46,8 +46,7 @@ bool measurable(std::string *why) {
         *why = "an emulator";
         return false;
     }
-    const char *preload = getenv("LD_PRELOAD");
-    if (preload != nullptr && strstr(preload, "vgpreload") != nullptr) {
+    if (kestova_test::under_valgrind()) {
         *why = "valgrind's allocator";
         return false;
     }

@@ -57,14 +57,6 @@ const std::string *const paths[] = {&rt_tables, &rt_protos, &rt_realms};
 constexpr int table_count = 3;
 constexpr int table_lines = 20000;  // rt_tables: "N tN" for N from 1000
 
-std::string write_temp(const std::string &content) {
-    char name[] = "/tmp/kestova-stress-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size())) abort();
-    close(fd);
-    return name;
-}
-
 // One conversion, checked: 0 the file's answer, 1 the answer before the
 // file, -1 neither.  `table` gets the table it asked.
 int convert(unsigned pick, unsigned n, int *table) noexcept {
@@ -133,7 +125,8 @@ int convert(unsigned pick, unsigned n, int *table) noexcept {
 int all_from_file() noexcept {
     int wrong = 0, table;
     for (unsigned pick = 0; pick < 11; ++pick)
-        for (unsigned n : {0u, 1u, unsigned(table_lines - 1)}) wrong += convert(pick, n, &table) != 0;
+        for (unsigned n : {0u, 1u, unsigned(table_lines - 1)})
+            wrong += convert(pick, n, &table) != 0;
     return wrong;
 }
 
@@ -148,7 +141,9 @@ struct round_state {
     std::atomic<int> forks{0}, hung{0}, child_wrong{0}, child_crashed{0};
 };
 
-double child_seconds() { return kestova_test::under_emulation ? 20 : 2; }
+double child_seconds() {
+    return kestova_test::under_emulation ? 20 : 2;
+}
 
 // The child: nothing fails for it, and it answers everything from the
 // files, also after the loader's reset.
@@ -266,21 +261,17 @@ void run_round(mode how, std::minstd_rand &random, totals &t) {
     t.final_wrong += all_from_file();
 }
 
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
-
 TEST(Stress, FirstConversionsForksResetsAndFailingOpens) {
-    if (under_valgrind())
+    if (kestova_test::under_valgrind())
         GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in each child";
     const char *secs = getenv("KESTOVA_STRESS_SECONDS");
     const double seconds = secs != nullptr ? atof(secs) : 2;
     std::string tables = "100 hundred\n";
     for (int i = 0; i < table_lines; ++i)
         tables += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
-    const std::string files[] = {write_temp(tables), write_temp("100 hundred\n200 twohundred\n"),
-                                 write_temp("5 five\n")};
+    const std::string files[] = {hook::write_file(tables),
+                                 hook::write_file("100 hundred\n200 twohundred\n"),
+                                 hook::write_file("5 five\n")};
     hook::install();
     for (int i = 0; i < table_count; ++i) hook::redirect(*paths[i], files[i]);
 
@@ -295,11 +286,12 @@ TEST(Stress, FirstConversionsForksResetsAndFailingOpens) {
     reset_all_tables();
     for (const std::string &f : files) unlink(f.c_str());
 
-    printf("%d rounds, %d forks: %d children hung, %d with a wrong answer, %d crashed; %d wrong "
-           "answers in the threads, %d answers from before a file while opens failed, %d wrong "
-           "after the rounds\n",
-           t.rounds, t.forks, t.hung, t.child_wrong, t.child_crashed, t.wrong, t.before_file,
-           t.final_wrong);
+    printf(
+        "%d rounds, %d forks: %d children hung, %d with a wrong answer, %d crashed; %d wrong "
+        "answers in the threads, %d answers from before a file while opens failed, %d wrong "
+        "after the rounds\n",
+        t.rounds, t.forks, t.hung, t.child_wrong, t.child_crashed, t.wrong, t.before_file,
+        t.final_wrong);
     EXPECT_GT(t.rounds, 0);
     EXPECT_EQ(t.hung, 0);
     EXPECT_EQ(t.child_wrong, 0);

@@ -12,6 +12,7 @@
 #include <kestova.h>
 
 #include "child.h"
+#include "emulation.h"
 #include "open_hook.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,10 @@ using kestova_test::run_in_child;
 const std::string rt_tables = KESTOVA_CONFDIR "/rt_tables";
 const std::string rt_scopes = KESTOVA_CONFDIR "/rt_scopes";
 
-std::string write_temp(const std::string &content) {
-    char name[] = "/tmp/kestova-transient-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size())) abort();
-    close(fd);
-    return name;
-}
-
 struct test_files {
     test_files()
-        : tables(write_temp("100 hundred\n")), scopes(write_temp("100 hundred\n254 here\n")) {
+        : tables(hook::write_file("100 hundred\n")),
+          scopes(hook::write_file("100 hundred\n254 here\n")) {
         hook::install();
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_scopes, scopes);
@@ -67,9 +61,10 @@ std::string answers() {
     const int host_ok = rtnl_rtscope_a2n(&h, "host");
     std::string n2a = rtnl_rttable_n2a(100, buf, sizeof buf);
     n2a += std::string(",") + rtnl_rtscope_n2a(254, buf, sizeof buf);
-    snprintf(line, sizeof line, "hundred=%d:%u main=%d:%u scope hundred=%d:%u host=%d:%u %s opens %d,%d",
-             rt_ok, rt_ok == 0 ? t : 0, main_ok, m, sc_ok, sc_ok == 0 ? s : 0, host_ok, h,
-             n2a.c_str(), hook::opens(rt_tables), hook::opens(rt_scopes));
+    snprintf(line, sizeof line,
+             "hundred=%d:%u main=%d:%u scope hundred=%d:%u host=%d:%u %s opens %d,%d", rt_ok,
+             rt_ok == 0 ? t : 0, main_ok, m, sc_ok, sc_ok == 0 ? s : 0, host_ok, h, n2a.c_str(),
+             hook::opens(rt_tables), hook::opens(rt_scopes));
     return line;
 }
 
@@ -85,7 +80,7 @@ struct open_case {
 TEST(TransientOpen, EachErrno) {
     const test_files f;
     const open_case cases[] = {
-        {EMFILE, true},  {ENFILE, true},  {ENOMEM, true},  {EINTR, true},  {EAGAIN, true},
+        {EMFILE, true},  {ENFILE, true},  {ENOMEM, true},   {EINTR, true},  {EAGAIN, true},
         {ENOENT, false}, {EACCES, false}, {ENOTDIR, false}, {ELOOP, false},
     };
     for (const open_case &c : cases) {
@@ -101,11 +96,11 @@ TEST(TransientOpen, EachErrno) {
             printf("%s\n", answers().c_str());
         });
         // Each call tries again while the table is unloaded.
-        const std::string expected =
-            c.tried_again ? std::string(before_file) + " opens 3,3\n" + from_file +
-                                " opens 4,4\n" + from_file + " opens 4,4\n"
-                          : std::string(before_file) + " opens 1,1\n" + before_file +
-                                " opens 1,1\n" + before_file + " opens 1,1\n";
+        const std::string expected = c.tried_again
+                                         ? std::string(before_file) + " opens 3,3\n" + from_file +
+                                               " opens 4,4\n" + from_file + " opens 4,4\n"
+                                         : std::string(before_file) + " opens 1,1\n" + before_file +
+                                               " opens 1,1\n" + before_file + " opens 1,1\n";
         EXPECT_TRUE(r.returned) << strerror(c.error) << ": " << r.err;
         EXPECT_EQ(r.out, expected) << strerror(c.error);
     }
@@ -135,6 +130,7 @@ TEST(TransientOpen, NotARegularFileCountsAsRead) {
 // Every descriptor in use, as a program that ran out of them meets it: the
 // first lookups fail, those after descriptors are free again succeed.
 TEST(TransientOpen, EveryDescriptorInUse) {
+    if (kestova_test::under_valgrind()) GTEST_SKIP() << "valgrind emulates the descriptor limit";
     const test_files f;
     const auto r = run_in_child([] {
         rlimit limit{64, 64};
@@ -156,11 +152,13 @@ TEST(TransientOpen, LoadFromAPath) {
     const test_files f;
     const auto r = run_in_child([&] {
         hook::fail(f.tables, EMFILE, 1);
-        const load_result l = load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
+        const load_result l =
+            load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
         printf("%d %s\n", int(l.outcome == file_outcome::unopenable), strerror(l.error));
-        for_each_name(table_kind::routing_tables, [](void *, uint32_t id, const char *name) noexcept {
-            printf("%u %s\n", id, name);
-        }, nullptr);
+        for_each_name(
+            table_kind::routing_tables,
+            [](void *, uint32_t id, const char *name) noexcept { printf("%u %s\n", id, name); },
+            nullptr);
         printf("%s\n", answers().c_str());
     });
     EXPECT_EQ(r.out, std::string("1 ") + strerror(EMFILE) + "\n253 default\n254 main\n255 local\n" +

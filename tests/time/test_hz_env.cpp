@@ -9,7 +9,6 @@
 #include "child.h"
 #include "ci.h"
 #include "emulation.h"
-#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +101,7 @@ TEST_F(ClockErrno, LeftAsItWasOnEveryPath) {
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.label);
+        if (r.exhaust && kestova_test::under_valgrind()) continue;  // valgrind emulates the descriptor limit
         const auto c = run_in_child([&] {
             set_env(r.env);
             if (r.exhaust) {
@@ -173,15 +173,30 @@ class SecureExecution : public scratch_dir {};
 TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     if (kestova_test::has_runner)
         GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
-    if (kestova_test::under_address_sanitizer)
-        GTEST_SKIP() << "the probe is built with AddressSanitizer, whose leak checker does not "
-                        "run set-user-ID";
-    SKIP_UNLESS(geteuid() == 0, "making a set-user-ID program of another user needs root");
-    // A copy of the probe owned by nobody, set-user-ID.
+    if (kestova_test::under_valgrind())
+        GTEST_SKIP() << "valgrind runs a set-user-ID program without its privileges";
+    // As root, a copy of the probe owned by nobody, set-user-ID; otherwise
+    // (a build daemon's user) a copy set-group-ID to one of the user's
+    // supplementary groups, which also makes a secure-execution process.
+    gid_t other_group = getegid();
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        const int n = getgroups(64, groups);
+        for (int i = 0; i < n; i++)
+            if (groups[i] != getegid()) other_group = groups[i];
+    }
+    SKIP_UNLESS(geteuid() == 0 || other_group != getegid(),
+                "a set-user-ID program of another user needs root, a set-group-ID one a "
+                "supplementary group");
     const std::string copy = dir + "/hz_probe";
     ASSERT_EQ(system(("cp '" KESTOVA_HZ_PROBE "' '" + copy + "'").c_str()), 0);
-    ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    } else {
+        ASSERT_EQ(chown(copy.c_str(), uid_t(-1), other_group), 0);
+        ASSERT_EQ(chmod(copy.c_str(), 02755), 0);
+    }
     // Files nobody can read, giving a rate no kernel reports.
     const std::string psched = dir + "/psched", root = dir + "/root";
     put(psched, "000003e8 00000040 000f4240 000003e7\n");  // 999
@@ -205,7 +220,8 @@ TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     EXPECT_EQ(run_probe(copy, {{"PROC_ROOT", root.c_str()}}), system_rate + " secure=1\n");
     EXPECT_EQ(run_probe(copy, {{"HZ", "321"}, {"PROC_NET_PSCHED", psched.c_str()}}),
               "321 secure=1\n");
-    // The same copy without its set-user-ID bit reads the files named.
+    // The same copy without its set-user-ID (set-group-ID) bit reads the
+    // files named.
     ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
     EXPECT_EQ(run_probe(copy, {{"PROC_NET_PSCHED", psched.c_str()}}), "999 secure=0\n");
     EXPECT_EQ(run_probe(copy, {{"PROC_ROOT", root.c_str()}}), "999 secure=0\n");
