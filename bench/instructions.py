@@ -96,9 +96,11 @@ def cost(driver, mode, bench, spent_in, key, out_dir):
     out = os.path.join(out_dir, re.sub(r"[^A-Za-z0-9]", "_", driver + mode + bench))
     spent1, calls1 = count(driver, mode, bench, spent_in, key, out, 0.01)
     spent2, calls2 = count(driver, mode, bench, spent_in, key, out, 0.05)
-    if calls2 <= calls1:
-        return None
-    return (spent2 - spent1) / (calls2 - calls1)
+    if calls2 > calls1:
+        return (spent2 - spent1) / (calls2 - calls1)
+    # A case whose one operation takes longer under callgrind than both
+    # runs (a whole file a pass): its many calls dilute what is done once.
+    return spent2 / calls2 if calls2 else None
 
 
 def main():

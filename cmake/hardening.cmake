@@ -36,9 +36,14 @@ function(kestova_hardening_compile_flag flag)
   endif()
 endfunction()
 
-# kestova_hardening_link_flag(FLAG): FLAG for every link where the linker takes it.
+# kestova_hardening_link_flag(FLAG): FLAG for every link where the linker
+# takes it.  A toolchain whose checks build static archives (and so link
+# nothing) gets it unchecked on Linux, where every linker knows these.
 function(kestova_hardening_link_flag flag)
   string(MAKE_C_IDENTIFIER "KESTOVA_HAVE${flag}" var)
+  if(CMAKE_TRY_COMPILE_TARGET_TYPE STREQUAL "STATIC_LIBRARY" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(${var} ON CACHE INTERNAL "")
+  endif()
   check_linker_flag(C "${flag}" ${var})
   if(${var})
     add_link_options(${flag})

@@ -118,12 +118,17 @@ struct index_layout {
         return uint32_t(uint64_t(hash) << ordinal_bits);
     }
 
+    // Where the probes of hash begin.
+    constexpr uint32_t start_of(uint32_t hash) const noexcept {
+        return uint32_t(uint64_t(hash) * count >> 32);
+    }
+
     // The slot of the key whose entry is_key accepts (for a name: the
     // entry has that name), or the empty slot where it would go.
     template <class IsKey>
     constexpr uint32_t *find_slot(uint32_t hash, IsKey is_key) const noexcept {
         const uint32_t mask = ordinal_mask(), tag = tag_of(hash);
-        for (uint32_t at = uint32_t(uint64_t(hash) * count >> 32);; at = at + 1 == count ? 0 : at + 1) {
+        for (uint32_t at = start_of(hash);; at = at + 1 == count ? 0 : at + 1) {
             const uint32_t s = slots[at];
             if (s == 0 || ((s & ~mask) == tag && is_key((s & mask) - 1))) return &slots[at];
         }

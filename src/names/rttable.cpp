@@ -40,7 +40,7 @@ using bucket_array = std::array<uint32_t, bucket_count>;
 // Alone in their buckets until the file puts entries in front of them.
 constexpr auto &builtins = rttable_builtins;
 constexpr table_name_entry builtin_entry(const builtin_name &b) {
-    return {b.name, b.id, 0, name_hash(b.name, std::string_view(b.name).size())};
+    return {b.name, b.id, 0};
 }
 constexpr table_name_entry builtin_entries[] = {
     builtin_entry(builtins[0]),
@@ -144,10 +144,8 @@ const table_name_entry *walk_by_id(const bucket_array &buckets, uint32_t id) noe
 const table_name_entry *find_by_name(const char *name) noexcept {
     if (rt.by_name.slots == nullptr) return walk_by_name(rt.buckets, name);
     const uint32_t h = name_hash(name, strlen(name));
-    const int64_t o = rt.by_name.find(h, [h, name](uint32_t other) {
-        const table_name_entry &e = entry_at(other);
-        return e.name_hash == h && same_text(e.name, name);
-    });
+    const int64_t o =
+        rt.by_name.find(h, [name](uint32_t other) { return same_text(entry_at(other).name, name); });
     return o < 0 ? nullptr : &entry_at(uint32_t(o));
 }
 
@@ -170,19 +168,23 @@ bool build_index() noexcept {
     // A block of the pool is zero already (its pages are fresh).
     if (!in_pool(rt.pool, block)) memset(block, 0, bytes);
     const index_layout by_name = index_for(block, slots, n), by_id = index_for(block + slots, slots, n);
+    // The names' hashes are made `ahead` entries on, where their slots
+    // are fetched, and kept until their entries go in.
+    constexpr uint32_t ahead = 16;
+    uint32_t hashes[ahead];
+    const auto hash_of = [](const table_name_entry &e) { return name_hash(e.name, strlen(e.name)); };
+    for (uint32_t o = 0; o < ahead && o < n; ++o) hashes[o] = hash_of(entry_at(o));
     for (uint32_t ordinal = 0; ordinal < n; ++ordinal) {
         const table_name_entry &e = entry_at(ordinal);
-        if (ordinal + 16 < n) {
-            const table_name_entry &a = entry_at(ordinal + 16);
-            __builtin_prefetch(&by_name.slots[uint64_t(a.name_hash) * slots >> 32], 1);
-            __builtin_prefetch(&by_id.slots[uint64_t(number_hash(a.id)) * slots >> 32], 1);
+        const uint32_t hash = hashes[ordinal % ahead];
+        if (ordinal + ahead < n) {
+            const table_name_entry &a = entry_at(ordinal + ahead);
+            hashes[ordinal % ahead] = hash_of(a);
+            __builtin_prefetch(&by_name.slots[by_name.start_of(hashes[ordinal % ahead])], 1);
+            __builtin_prefetch(&by_id.slots[by_id.start_of(number_hash(a.id))], 1);
         }
         by_name.add(
-            e.name_hash, ordinal,
-            [&](uint32_t other) {
-                const table_name_entry &o = entry_at(other);
-                return o.name_hash == e.name_hash && same_text(o.name, e.name);
-            },
+            hash, ordinal, [&](uint32_t other) { return same_text(entry_at(other).name, e.name); },
             met_before);
         by_id.add(number_hash(e.id), ordinal,
                   [&](uint32_t other) { return entry_at(other).id == e.id; }, met_before);
@@ -248,7 +250,7 @@ entry_outcome add_entry(void *request, int32_t number, const char *name, size_t 
     const char *copy = copy_name(name, len);
     if (copy == nullptr) return o;
     uint32_t &head = rt.buckets[bucket_of(uint32_t(number))];
-    *e = {copy, uint32_t(number), head, name_hash(name, len)};
+    *e = {copy, uint32_t(number), head};
     ++rt.file_entries.count;
     head = uint32_t(entry_count());
     o.stored = copy;

@@ -9,14 +9,13 @@
 
 namespace kestova::names {
 
-// Entries are kept in one array in the order they were linked (the
-// built-in ones, then the file's lines), each with the link to the entry
-// before it in its bucket.  Ordinals and links are 32-bit.
+// Entries are numbered (their ordinals) in the order they were linked:
+// the built-in ones, then the file's lines.  Each carries the link to the
+// entry before it in its bucket.  Ordinals and links are 32-bit.
 struct table_name_entry {
     const char *name;
     uint32_t id;
-    uint32_t older;      // ordinal + 1 of the next entry of the bucket, 0: none
-    uint32_t name_hash;  // made while the line is read, for the index
+    uint32_t older;  // ordinal + 1 of the next entry of the bucket, 0: none
 };
 
 // The most entries a table holds (built-in ones included): 2^31, so that

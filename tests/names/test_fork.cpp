@@ -48,12 +48,8 @@ int rounds(int n) {
 // Valgrind checks every child for leaks, and counts as lost what the
 // threads the child has not got hold (their stacks' memory), and what a
 // load that the fork interrupted made and the child drops.
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
 #define SKIP_UNDER_VALGRIND() \
-    if (under_valgrind())     \
+    if (kestova_test::under_valgrind())     \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
 #ifdef KESTOVA_TEST_ASAN

@@ -46,8 +46,7 @@ bool measurable(std::string *why) {
         *why = "an emulator";
         return false;
     }
-    const char *preload = getenv("LD_PRELOAD");
-    if (preload != nullptr && strstr(preload, "vgpreload") != nullptr) {
+    if (kestova_test::under_valgrind()) {
         *why = "valgrind's allocator";
         return false;
     }
@@ -156,17 +155,21 @@ TEST(LoadMemory, UnderAnAddressSpaceLimit) {
     std::string why;
     if (!measurable(&why)) GTEST_SKIP() << "address-space limits mean nothing under " << why;
 
+    // Written a line at a time: memory this process freed would be room
+    // for the child's load below the limit.
     constexpr unsigned lines = 2000000;
-    std::string text;
-    text.reserve(size_t(lines) * 16);
-    for (unsigned i = 0; i < lines; ++i)
-        text += std::to_string(1000 + i) + "\tt" + std::to_string(i) + "\n";
-    std::string indexed_text;
-    for (unsigned i = 0; i < lines; ++i)
-        indexed_text += std::to_string(i % 200) + " p" + std::to_string(i) + "\n";
-    const std::string path = write_file(text), indexed_path = write_file(indexed_text);
-    text.clear();
-    indexed_text.clear();
+    // Line i of a file: the number (first of i) and the name (of i).
+    const auto write_lines = [](const char *format, unsigned (*number)(unsigned)) {
+        char name[] = "/tmp/kestova-memory-XXXXXX";
+        const int fd = mkstemp(name);
+        FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (f == nullptr) abort();
+        for (unsigned i = 0; i < lines; ++i) fprintf(f, format, number(i), i);
+        if (fclose(f) != 0) abort();
+        return std::string(name);
+    };
+    const std::string path = write_lines("%u\tt%u\n", [](unsigned i) { return 1000 + i; });
+    const std::string indexed_path = write_lines("%u p%u\n", [](unsigned i) { return i % 200; });
 
     child_result r = run_in_child([&] {
         alarm(30);

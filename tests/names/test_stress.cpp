@@ -261,13 +261,8 @@ void run_round(mode how, std::minstd_rand &random, totals &t) {
     t.final_wrong += all_from_file();
 }
 
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
-
 TEST(Stress, FirstConversionsForksResetsAndFailingOpens) {
-    if (under_valgrind())
+    if (kestova_test::under_valgrind())
         GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in each child";
     const char *secs = getenv("KESTOVA_STRESS_SECONDS");
     const double seconds = secs != nullptr ? atof(secs) : 2;

@@ -27,12 +27,6 @@ namespace {
 
 using namespace kestova_test;
 
-// Valgrind runs one thread at a time and slowly; the emulator slowly.
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
-
 constexpr unsigned thread_count = 12;
 constexpr unsigned table_lines = 100000;
 
@@ -226,8 +220,8 @@ void one_run(unsigned rounds) {
 TEST(Threads, FirstUseTogetherThenManyConversionsAtOnce) {
     // Each run is a fresh process; about 3 runs in 10 met the faults that
     // the first loads together used to have, so 20 runs catch them.
-    const unsigned runs = under_valgrind() ? 2 : under_emulation ? 4 : 20;
-    const unsigned rounds = under_valgrind() || under_emulation ? 200 : 3000;
+    const unsigned runs = kestova_test::under_valgrind() ? 2 : under_emulation ? 4 : 20;
+    const unsigned rounds = kestova_test::under_valgrind() || under_emulation ? 200 : 3000;
     unsigned crashed = 0, wrong_runs = 0;
     for (unsigned run = 0; run < runs; ++run) {
         SCOPED_TRACE(::testing::Message() << "run " << run + 1);

@@ -12,6 +12,7 @@
 #include <kestova.h>
 
 #include "child.h"
+#include "emulation.h"
 #include "open_hook.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(TransientOpen, NotARegularFileCountsAsRead) {
 // Every descriptor in use, as a program that ran out of them meets it: the
 // first lookups fail, those after descriptors are free again succeed.
 TEST(TransientOpen, EveryDescriptorInUse) {
+    if (kestova_test::under_valgrind()) GTEST_SKIP() << "valgrind emulates the descriptor limit";
     const test_files f;
     const auto r = run_in_child([] {
         rlimit limit{64, 64};

@@ -13,6 +13,8 @@
 
 #include "emulator.h"  // generated: KESTOVA_TEST_EMULATOR_ARGV, KESTOVA_TEST_EMULATED
 
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <vector>
@@ -28,6 +30,15 @@ constexpr bool has_runner = target_runner[0] != nullptr;
 // The target's instructions are emulated: timings and memory figures of
 // the process mean nothing, and it runs many times slower.
 constexpr bool under_emulation = KESTOVA_TEST_EMULATED;
+
+// The test runs under valgrind (scripts/memcheck): one thread at a time and
+// slowly; descriptors and resource limits are valgrind's to emulate (it
+// keeps descriptors of its own), and a set-user-ID program it starts runs
+// without its privileges.
+inline bool under_valgrind() {
+    const char *preload = getenv("LD_PRELOAD");
+    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
+}
 
 // execv(path, argv) for a program built for the target, through the
 // runner when the tests have one.  Returns only when the exec fails.

@@ -773,10 +773,13 @@ TEST(ToolIo, WriteErrorsEndWithStatusTwo) {
         EXPECT_NE(c.err.find("kestova: write error: No space left on device\n"),
                   std::string::npos) << c.err;
     }
-    // A closed standard output fails as such, once something is written.
-    child_result closed = kestova_plumbed({"parse", "u8", "1"}, [] { close(1); });
-    EXPECT_EQ(closed.status, 2);
-    EXPECT_EQ(closed.err, "kestova: write error: Bad file descriptor\n");
+    // A closed standard output fails as such, once something is written
+    // (valgrind's own descriptors would take its place).
+    if (!kestova_test::under_valgrind()) {
+        child_result closed = kestova_plumbed({"parse", "u8", "1"}, [] { close(1); });
+        EXPECT_EQ(closed.status, 2);
+        EXPECT_EQ(closed.err, "kestova: write error: Bad file descriptor\n");
+    }
     // A stream that fails stops reading: a million lines are not read on.
     child_result stream = kestova_plumbed({"match", "0.0.0.0/0"}, dev_full_as_stdout,
                                           std::string(8192, '\n').replace(0, 9, "10.0.0.1\n") +
