@@ -2,6 +2,7 @@
 // Copyright the kestova developers
 #include "addr/inet_text.h"
 
+#include "internal/bytes.h"
 #include "internal/scan.h"
 
 #include <array>
@@ -170,8 +171,7 @@ int parse_ipv6(const char *text, void *out) noexcept {
             // stands for the last two groups: six before it, or a gap.
             uint8_t v4[4];
             if ((gap >= 0 ? n > 6 : n != 6) || !parse_dotted4(group, v4)) return 0;
-            value = unsigned(v4[0]) << 24 | unsigned(v4[1]) << 16 | unsigned(v4[2]) << 8 | v4[3];
-            acc = {acc.hi << 32 | acc.lo >> 32, acc.lo << 32 | value};
+            acc = {acc.hi << 32 | acc.lo >> 32, acc.lo << 32 | big_endian_word(v4)};
             n += 2;
             break;
         }
