@@ -162,6 +162,8 @@ void set_inet(net_prefix *dst) noexcept {
 // reading.  Four decimal parts without leading zeros read as the dotted
 // reading reads them; text that the IPv6 reader takes holds a ":", which
 // no dotted text does, so its reading settles it; a keyword is neither.
+// With inline_ipv6 (get_addr_1 itself) the IPv6 reader is inline too.
+template <bool inline_ipv6 = false>
 [[gnu::always_inline]] inline int usual_address(net_prefix *dst, const char *text, int family) noexcept {
     *dst = net_prefix{};
     if ((family == AF_UNSPEC || family == AF_INET) &&
@@ -169,7 +171,8 @@ void set_inet(net_prefix *dst) noexcept {
         set_inet(dst);
         return 0;
     }
-    if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
+    if ((family == AF_UNSPEC || family == AF_INET6) &&
+        (inline_ipv6 ? read_ipv6(text, dst->data) : parse_ipv6(text, dst->data)) > 0) {
         dst->family = AF_INET6;
         dst->byte_len = 16;
         dst->bit_len = -1;
@@ -251,7 +254,7 @@ bool host_bits_set(const net_prefix &p) noexcept {
 }  // namespace
 
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
-    return usual_address(dst, text, family);
+    return usual_address<true>(dst, text, family);
 }
 
 int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
