@@ -34,8 +34,9 @@ namespace {
 // Bytes of the parts not written are left alone.  The text ends at its NUL.
 // Returns whether the text is such an address; *end is then the byte where
 // it ended, and otherwise the byte where reading stopped, before which only
-// white space, signs, digits, "0x" and dots stand.  With d, the parts read (count), the first part read
-// in octal or hex, and why the text is no such address.
+// white space, signs, digits, "0x" and dots stand.  With d, the parts read
+// (count), the first part read in octal or hex, and why the text is no such
+// address.
 [[gnu::always_inline]] inline bool read_dotted(const char *text, uint8_t *out, const char **end,
                                                diag *d) noexcept {
     const char *p = text;
