@@ -50,13 +50,14 @@ def parse_callgrind(path):
     calls = collections.Counter()
     inclusive = collections.Counter()
 
-    def name(spec):
-        m = re.match(r"\((\d+)\)(?: (.*))?", spec)
+    # callgrind compresses names: "(7) get_u8" the first time, "(7)" after.
+    def name(field):
+        m = re.match(r"\((\d+)\)(?: (.*))?", field)
         if not m:
-            return spec
+            return field
         if m.group(2):
             names[m.group(1)] = m.group(2)
-        return names.get(m.group(1), spec)
+        return names.get(m.group(1), field)
 
     target = None
     pending = False
