@@ -22,6 +22,10 @@ template <class T>
 [[gnu::always_inline]] inline bool read_whole(const char *text, int base, T *value,
                                               diag *d) noexcept {
     if (text == nullptr || *text == '\0') return refuse(d, refusal::empty);
+    // Without a record nothing needs the end of the number: the whole-word
+    // reader keeps neither it nor the number in memory (no stack guard).
+    if constexpr (std::is_same_v<T, uint32_t>)
+        if (d == nullptr) return kestova::read_whole_u32(text, base, value);
     const char *end;
     T v;
     if constexpr (std::is_same_v<T, int32_t>)

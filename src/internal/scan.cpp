@@ -148,6 +148,11 @@ uint32_t scan_u32_general(const char *text, const char **end, int base) noexcept
     return u32_of(r);
 }
 
+whole_u32 read_whole_u32_general(const char *text, int base) noexcept {
+    scanned r = scan(text, base, UINT32_MAX);
+    return {u32_of(r), r.end != text && *r.end == '\0'};
+}
+
 int32_t scan_s32_general(const char *text, const char **end, int base) noexcept {
     scanned r = scan(text, base, UINT32_MAX);
     *end = r.end;

@@ -79,6 +79,15 @@ inline int short_hex(const unsigned char *s, uint32_t *value) noexcept {
 [[gnu::visibility("hidden")]] int32_t scan_s32_general(const char *text, const char **end,
                                                        int base) noexcept;
 
+// read_whole_u32 for every word, its answer returned by value: a caller
+// whose short numbers are read inline keeps no number or end pointer in
+// memory, so its frame needs no stack guard.
+struct whole_u32 {
+    uint32_t value;
+    bool whole;
+};
+[[gnu::visibility("hidden")]] whole_u32 read_whole_u32_general(const char *text, int base) noexcept;
+
 // Most words are short numbers directly at the start of the text: up to
 // nine decimal digits in base 10 or base 0 (where a leading "0" is octal,
 // and a lone "0" is zero), or up to eight hexadecimal digits without a
@@ -115,9 +124,21 @@ inline int32_t scan_s32(const char *text, const char **end, int base) noexcept {
 }
 
 inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
-    const char *end;
-    uint32_t v = scan_u32(text, &end, base);
-    if (end == text || *end != '\0') return false;
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    uint32_t v = 0;
+    int n = 0;
+    if (base == 10 || (base == 0 && s[0] != '0')) {
+        n = detail::short_decimal(s, &v);
+    } else if (base == 16) {
+        n = detail::short_hex(s, &v);
+    }
+    if (n == 0) {
+        const whole_u32 r = read_whole_u32_general(text, base);
+        if (!r.whole) return false;
+        v = r.value;
+    } else if (s[n] != '\0') {
+        return false;
+    }
     *value = v;
     return true;
 }

@@ -185,6 +185,22 @@ bool look_up(Lookup lookup, Found found) noexcept {
     }
 }
 
+// The database's answer for a name.  Out of line, so that the frame of the
+// lookup (and its stack guard) is not set up for the answers the cache or
+// the number give.
+[[gnu::noinline]] int proto_named(const char *name) noexcept {
+    int proto = -1;
+    look_up(
+        [name](protoent *e, char *buf, size_t size, protoent **result) {
+            return getprotobyname_r(name, e, buf, size, result);
+        },
+        [&proto](const protoent &e) {
+            proto = e.p_proto;
+            remember(&a2n_cache, e.p_proto, e.p_name);
+        });
+    return proto;
+}
+
 }  // namespace
 
 extern "C" {
@@ -200,16 +216,7 @@ int inet_proto_a2n(const char *name) noexcept {
         uint32_t v;
         return kestova::read_whole_u32_at_most(name, 10, UINT8_MAX, &v) ? int(v) : -1;
     }
-    int proto = -1;
-    look_up(
-        [name](protoent *e, char *buf, size_t size, protoent **result) {
-            return getprotobyname_r(name, e, buf, size, result);
-        },
-        [&proto](const protoent &e) {
-            proto = e.p_proto;
-            remember(&a2n_cache, e.p_proto, e.p_name);
-        });
-    return proto;
+    return proto_named(name);
 }
 
 const char *inet_proto_n2a(int proto, char *buf, int len) noexcept {

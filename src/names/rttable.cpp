@@ -292,11 +292,17 @@ bool load(void *request) noexcept {
     return true;
 }
 
+// The first load of the configured file.  Out of line: its request is the
+// one object of the lookups that lives in memory (and wants a stack guard).
+[[gnu::noinline]] bool load_configured() noexcept {
+    load_request r{rt_tables_path, nullptr, nullptr, {}};
+    return rt.once.run(load, &r);
+}
+
 // Whether the file is loaded, so that the buckets and the index answer;
 // without it the built-in entries do.
 bool need_file() noexcept {
-    load_request r{rt_tables_path, nullptr, nullptr, {}};
-    return rt.once.run(load, &r);
+    return rt.once.has_run() || load_configured();
 }
 
 }  // namespace

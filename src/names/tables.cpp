@@ -153,6 +153,14 @@ names_array names_before_file(const name_table &t) noexcept {
     return names;
 }
 
+// One of them, without the copy of the table.
+const char *name_before_file(const name_table &t, size_t id) noexcept {
+    const char *n = t.builtins[id];
+    for (const auto &b : t.db.load_names)
+        if (b.id == id) n = b.name;
+    return n;
+}
+
 // The load step: the names before the file, then the file.  An open that
 // fails for a passing reason leaves the table unloaded.
 bool load_step(void *request) noexcept {
@@ -171,10 +179,16 @@ bool load_step(void *request) noexcept {
     return true;
 }
 
-// Whether the file is loaded, so that t.loaded and t.index answer.
-bool need_file(name_table &t) noexcept {
+// The first load of the configured file.  Out of line: its request is the
+// one object of the lookups that lives in memory (and wants a stack guard).
+[[gnu::noinline]] bool load_configured(name_table &t) noexcept {
     load_request r{t, t.path, nullptr, nullptr, {}};
     return t.once.run(load_step, &r);
+}
+
+// Whether the file is loaded, so that t.loaded and t.index answer.
+bool need_file(name_table &t) noexcept {
+    return t.once.has_run() || load_configured(t);
 }
 
 // The lowest number that `names` gives `name`, or -1: for a table whose
@@ -185,6 +199,13 @@ int search_names(const names_array &names, const char *name) noexcept {
     return -1;
 }
 
+// The number of name among the names the table has before its file (the
+// file unread for a passing failure).  Out of line: those names are a copy
+// of the table that lives in memory (and wants a stack guard).
+[[gnu::noinline]] int search_names_before_file(const name_table &t, const char *name) noexcept {
+    return search_names(names_before_file(t), name);
+}
+
 int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
     if (const char *const *c = __atomic_load_n(&t.cache, __ATOMIC_ACQUIRE);
         c != nullptr && same_text(*c, name)) {
@@ -192,7 +213,7 @@ int name_to_number(name_table &t, uint32_t *id, const char *name) noexcept {
         return 0;
     }
     if (!need_file(t)) {
-        if (const int i = search_names(names_before_file(t), name); i >= 0) {
+        if (const int i = search_names_before_file(t, name); i >= 0) {
             *id = uint32_t(i);
             return 0;
         }
@@ -216,7 +237,7 @@ const char *number_to_name(name_table &t, int id, char *buf, int len) noexcept {
     if (t.once.has_run())
         n = t.loaded[size_t(id)];
     else if (!(n = t.builtins[size_t(id)]))
-        n = need_file(t) ? t.loaded[size_t(id)] : names_before_file(t)[size_t(id)];
+        n = need_file(t) ? t.loaded[size_t(id)] : name_before_file(t, size_t(id));
     if (n != nullptr) return n;
     return t.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
 }
