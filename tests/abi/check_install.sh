@@ -9,13 +9,13 @@
 # with its arguments).
 # Without pkg-config its links are left out and, the rest checked, the
 # test skips (exit status 77), or fails under CI=true.
-# usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE [TOOLCHAIN EMULATOR...]
+# usage: check_install.sh BUILD_DIR SOURCE_DIR C_COMPILER CMAKE VERSION [TOOLCHAIN EMULATOR...]
 set -eu
 . "$(dirname "$0")/../support/missing_tool.sh"
 have_pkg_config=true
 command -v pkg-config > /dev/null 2>&1 || have_pkg_config=false
-build=$1 src=$2 cc=$3 cmake=$4
-shift 4
+build=$1 src=$2 cc=$3 cmake=$4 version=$5
+shift 5
 toolchain=${1-}
 [ $# -eq 0 ] || shift
 tmp=$(mktemp -d)
@@ -25,8 +25,8 @@ prefix=$tmp/prefix
 "$cmake" --install "$build" --prefix "$prefix" > "$tmp/install.log"
 
 libdir=$(dirname "$(find "$prefix" -name 'libkestova.so.0.*' -type f | head -n 1)")
-[ -f "$libdir/libkestova.so.0.1.0" ] || { echo "no libkestova.so.0.1.0"; exit 1; }
-[ "$(readlink "$libdir/libkestova.so.0")" = libkestova.so.0.1.0 ] || { echo "bad SONAME link"; exit 1; }
+[ -f "$libdir/libkestova.so.$version" ] || { echo "no libkestova.so.$version"; exit 1; }
+[ "$(readlink "$libdir/libkestova.so.0")" = "libkestova.so.$version" ] || { echo "bad SONAME link"; exit 1; }
 [ "$(readlink "$libdir/libkestova.so")" = libkestova.so.0 ] || { echo "bad development link"; exit 1; }
 [ -f "$prefix/include/kestova.h" ] || { echo "header not installed"; exit 1; }
 
@@ -63,7 +63,7 @@ run "$@" "$build/examples/typical_request" > "$expected"
 if $have_pkg_config; then
 PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
-[ "$(pkg-config --modversion kestova)" = 0.1.0 ] || { echo "pkg-config version"; exit 1; }
+[ "$(pkg-config --modversion kestova)" = "$version" ] || { echo "pkg-config version"; exit 1; }
 # shellcheck disable=SC2046
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/client-pc" \
   "$src/examples/typical_request.c" $(pkg-config --cflags --libs kestova)

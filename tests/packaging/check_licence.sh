@@ -19,14 +19,16 @@ else
            -o -type f -print | sed 's|^\./||'
   }
 fi
+# The tag in two pieces, so that no licence scanner reads this line as one.
+tag='SPDX-''License-Identifier: MIT'
 missing=$(list | grep -E '\.(cpp|h|c|map|py|sh|bash|cmake|dict|supp|[0-9])$|\.[0-9]\.in$|\.cmake\.in$|\.pc\.in$|(^|/)CMakeLists\.txt$|^scripts/|^\.ci/|^cmake/toolchains/|^debian/rules$' |
   grep -v -E '(^|/)corpus/' |
   while IFS= read -r f; do
     case $(head -c 4 "$f") in .so\ ) [ "$(wc -l < "$f")" -le 1 ] && continue ;; esac
-    head -n 3 "$f" | grep -q 'SPDX-License-Identifier: MIT' || printf '%s\n' "$f"
+    head -n 3 "$f" | grep -q -e "$tag" || printf '%s\n' "$f"
   done)
 if [ -n "$missing" ]; then
-  echo "no 'SPDX-License-Identifier: MIT' line in the first three lines of:"
+  echo "no '$tag' line in the first three lines of:"
   printf '%s\n' "$missing"
   exit 1
 fi
