@@ -7,6 +7,7 @@
 #include "internal/digits.h"
 #include "internal/scan.h"
 #include "time/decimal.h"
+#include "time/doubles.h"
 #include "time/hz.h"
 
 #include <atomic>
@@ -17,8 +18,8 @@
 #include <sys/time.h>
 
 // The tick count depends on the last bit of each product, so every
-// operation below must round to double, as on the 32-bit target: time/
-// decimal.h refuses a build whose arithmetic does not.
+// quotient and product below is rounded by time/doubles.h, as IEEE double
+// arithmetic rounds it, whatever the processor's floating-point unit.
 
 namespace {
 
@@ -92,6 +93,21 @@ constexpr bool all_units_known(const char *list) noexcept {
 }
 static_assert(all_units_known(kestova::time_unit_words));
 
+// The power of ten of a unit of seconds in a second.
+constexpr int power_of_ten(unit u) noexcept {
+    return u == unit::msec ? 3 : u == unit::usec ? 6 : u == unit::nsec ? 9 : 0;
+}
+
+// What the value is multiplied by in a unit of seconds: the rate, or the
+// rate over 10^3, 10^6 or 10^9 rounded to a double.
+double scale_of(unit u, int rate) noexcept {
+    const int k = power_of_ten(u);
+    if (k == 0) return double(rate);
+    const uint64_t magnitude = rate < 0 ? uint64_t(-int64_t(rate)) : uint64_t(rate);
+    const double q = kestova::doubles::decimal_quotient(magnitude, k);
+    return rate < 0 ? -q : q;
+}
+
 // get_jiffies; with d, what the number met and why the value was refused.
 [[gnu::always_inline]] inline int time_value(unsigned int *out, const char *text, int base,
                                              int *raw, kestova::diag *d) noexcept {
@@ -129,18 +145,18 @@ static_assert(all_units_known(kestova::time_unit_words));
             rate = found;
     }
     *raw = 1;
+    unit u = unit::none;
     if (*end != '\0') {
         *raw = 0;
-        // Each quotient is rounded to a double before the product.
-        const double hz = double(rate);
-        switch (unit_of(end)) {
+        u = unit_of(end);
+        switch (u) {
         case unit::none:
             if (d != nullptr) d->offset = int(end - text);
             return refuse(d, refusal::unit_unknown), -1;
-        case unit::sec: t = t * hz; break;
-        case unit::msec: t = t * (hz / 1000.0); break;
-        case unit::usec: t = t * (hz / 1000000.0); break;
-        case unit::nsec: t = t * (hz / 1000000000.0); break;
+        case unit::sec: case unit::msec: case unit::usec: case unit::nsec:
+            // The rate's quotient is rounded to a double before the product.
+            t = kestova::doubles::product(t, scale_of(u, rate));
+            break;
         case unit::tick: break;
         }
     }
