@@ -173,4 +173,38 @@ inline double decimal_quotient(uint64_t n, int f) noexcept {
     return corrected_quotient(n, f, exact / powers_of_ten[f]);
 }
 
+// The sign of p * 2^s - q, s of any size.
+inline int compare_scaled(u128 p, int s, u128 q) noexcept {
+    auto compare = [](u128 a, u128 b) {
+        return a.hi != b.hi ? (a.hi < b.hi ? -1 : 1) : a.lo != b.lo ? (a.lo < b.lo ? -1 : 1) : 0;
+    };
+    auto shifted_left = [](u128 a, int n) -> u128 {  // 0 <= n < 128, no bit lost
+        if (n == 0) return a;
+        if (n >= 64) return {a.lo << (n - 64), 0};
+        return {a.hi << n | a.lo >> (64 - n), a.lo << n};
+    };
+    const int np = width(p), nq = width(q);
+    if (np == 0) return nq == 0 ? 0 : -1;
+    if (s >= 0) return np + s > 128 ? 1 : compare(shifted_left(p, s), q);
+    if (nq == 0) return 1;
+    return nq - s > 128 ? -1 : compare(p, shifted_left(q, -s));
+}
+
+// Whether v, finite and above 0, is the double nearest to num / den, ties
+// to even: num / den lies between the midpoints of v and its neighbours.
+inline bool nearest_to(double v, uint64_t num, uint64_t den) noexcept {
+    const uint64_t b = bits_of(v);
+    const int field = int(b >> 52);
+    const uint64_t m = (b & fraction_mask) | (field != 0 ? hidden_bit : 0);
+    const int e = (field != 0 ? field : 1) - 1075;
+    // The midpoints are (4m - 2) * 2^(e-2) and (4m + 2) * 2^(e-2); below
+    // the least of a binade, (4m - 1) * 2^(e-2).
+    const uint64_t below = 4 * m - (m == hidden_bit && field > 1 ? 1 : 2), above = 4 * m + 2;
+    const u128 exact = {0, num};
+    const int low = compare_scaled(exact, 2 - e, multiply(below, den));
+    const int high = compare_scaled(exact, 2 - e, multiply(above, den));
+    const bool even = (m & 1) == 0;
+    return (low > 0 || (low == 0 && even)) && (high < 0 || (high == 0 && even));
+}
+
 }  // namespace kestova::doubles

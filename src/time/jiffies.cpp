@@ -40,7 +40,7 @@ locale_t c_locale() noexcept {
     return c;
 }
 
-enum class unit { none, sec, msec, usec, nsec, tick };
+using unit = kestova::time_unit;
 
 // A unit word of up to 7 bytes folded to ASCII lower case, packed one byte
 // per 8 bits, first byte most significant.
@@ -98,6 +98,13 @@ constexpr int power_of_ten(unit u) noexcept {
     return u == unit::msec ? 3 : u == unit::usec ? 6 : u == unit::nsec ? 9 : 0;
 }
 
+// How many of a unit of seconds make a second.
+constexpr uint64_t in_a_second(unit u) noexcept {
+    uint64_t n = 1;
+    for (int k = power_of_ten(u); k > 0; --k) n *= 10;
+    return n;
+}
+
 // What the value is multiplied by in a unit of seconds: the rate, or the
 // rate over 10^3, 10^6 or 10^9 rounded to a double.
 double scale_of(unit u, int rate) noexcept {
@@ -145,6 +152,7 @@ double scale_of(unit u, int rate) noexcept {
             rate = found;
     }
     *raw = 1;
+    const double number = t;
     unit u = unit::none;
     if (*end != '\0') {
         *raw = 0;
@@ -160,6 +168,10 @@ double scale_of(unit u, int rate) noexcept {
         case unit::tick: break;
         }
     }
+    if (d != nullptr) {
+        d->unit = u;
+        d->ticks = t;
+    }
 
     // Only a value whose rounded-up count fits in 32 bits converts; this
     // also keeps NaN, infinities and the negative values of a negative
@@ -170,7 +182,15 @@ double scale_of(unit u, int rate) noexcept {
         return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
     }
     unsigned int ticks = static_cast<unsigned int>(t);
-    if (t > double(ticks)) ++ticks;
+    if (t > double(ticks)) {
+        ++ticks;
+        // Just above a whole number of ticks whose double the number is
+        // (note_rounded_up).
+        if (d != nullptr && u != unit::none && u != unit::tick && rate > 0 &&
+            kestova::doubles::nearest_to(number, uint64_t(ticks - 1) * in_a_second(u),
+                                         uint64_t(rate)))
+            d->notes |= kestova::note_rounded_up;
+    }
     *out = ticks;
     return 0;
 }

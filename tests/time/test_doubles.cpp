@@ -146,4 +146,47 @@ TEST(Doubles, QuotientsByPowersOfTen) {
                                                   std::to_string(n) + "e-" + std::to_string(f));
 }
 
+// The double nearest to a quotient of integers, and its two neighbours
+// that are not.
+TEST(Doubles, NearestToAQuotient) {
+    const struct {
+        double v;
+        uint64_t num, den;
+        bool nearest;
+    } rows[] = {
+        {0.07, 7, 100, true},        {0x1.1eb851eb851edp-4, 7, 100, false},
+        {3000.0, 51000, 17, true},   {0x1.7700000000001p+11, 51000, 17, false},
+        {1.0, 1, 1, true},           {1.0, 2, 1, false},
+        {0x1p-1074, 1, 1, false},    {2.5, 5, 2, true},
+        // 2^52 + 1/2 lies halfway between 2^52 and 2^52 + 1: the even one.
+        {0x1p+52, (uint64_t(1) << 53) + 1, 2, true},
+        {0x1.0000000000001p+52, (uint64_t(1) << 53) + 1, 2, false},
+        // Below a power of two the doubles lie twice as close: 1 - 2^-54 is
+        // halfway between 1 and the double below it.
+        {0x1p+0, (uint64_t(1) << 54) - 1, uint64_t(1) << 54, true},
+        {0x1.fffffffffffffp-1, (uint64_t(1) << 54) - 1, uint64_t(1) << 54, false},
+        {0x1.fffffffffffffp-1, (uint64_t(1) << 54) - 2, uint64_t(1) << 54, true},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(nearest_to(row.v, row.num, row.den), row.nearest)
+            << hex(row.v) << " for " << row.num << " / " << row.den;
+
+    std::mt19937_64 r(7);
+    for (int i = 0; i < 100000; ++i) {
+        const int k = int(r() % 10);
+        const uint64_t num = r() % (uint64_t(1) << (1 + r() % 62));
+        uint64_t den = 1;
+        for (int j = 0; j < k; ++j) den *= 10;
+        if (num == 0 || num > (uint64_t(1) << 53)) continue;
+        const double v = decimal_quotient(num, k);
+        const std::string what = std::to_string(num) + " / " + std::to_string(den);
+        EXPECT_TRUE(nearest_to(v, num, den)) << what;
+        EXPECT_FALSE(nearest_to(of_bits(bits_of(v) + 1), num, den)) << what;
+        if (bits_of(v) > 1) {
+            EXPECT_FALSE(nearest_to(of_bits(bits_of(v) - 1), num, den)) << what;
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 }  // namespace
