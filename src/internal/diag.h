@@ -24,7 +24,16 @@ enum note : uint32_t {
     note_host_bits = 1u << 6,    // bits set in the address past the prefix length
     note_cut = 1u << 7,          // more components than the output holds: those after it dropped
     note_keyword = 1u << 8,      // "default", "any" or "all" stood for an address of all zeros
+    // A time value whose number is the double nearest to W ticks in its
+    // unit (W * 10^k / rate, for a unit of 10^-k seconds) but whose ticks
+    // (diag::ticks) lie just above W: the double arithmetic lifted a whole
+    // count above itself, and the result is W + 1.  "0.07s" at a rate of
+    // 100: 0.07 is the double of 7 ticks, and 7.000000000000001 ticks give 8.
+    note_rounded_up = 1u << 9,
 };
+
+// The unit word of a time value: diag::unit.
+enum class time_unit : uint8_t { none, sec, msec, usec, nsec, tick };
 
 // Why a word was refused: diag::why.
 enum class refusal : uint8_t {
@@ -62,6 +71,13 @@ struct diag {
     int count = 0;      // how many parts were read
     int64_t value = 0;  // the value concerned
     int64_t limit = 0;  // the limit it crossed
+    // A time value with a number: its unit word (none when none follows
+    // it, and for a word refused for its unit), and its value in ticks as
+    // the conversion computed it in double precision, scaled by the rate
+    // and before the rounding up to whole ticks (also for a value refused
+    // as out of range).
+    time_unit unit = time_unit::none;
+    double ticks = 0;
 };
 
 // Records the refusal why and returns false, for "return refuse(...)".

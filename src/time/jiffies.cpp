@@ -7,6 +7,7 @@
 #include "internal/digits.h"
 #include "internal/scan.h"
 #include "time/decimal.h"
+#include "time/doubles.h"
 #include "time/hz.h"
 
 #include <atomic>
@@ -17,8 +18,8 @@
 #include <sys/time.h>
 
 // The tick count depends on the last bit of each product, so every
-// operation below must round to double, as on the 32-bit target: time/
-// decimal.h refuses a build whose arithmetic does not.
+// quotient and product below is rounded by time/doubles.h, as IEEE double
+// arithmetic rounds it, whatever the processor's floating-point unit.
 
 namespace {
 
@@ -39,7 +40,7 @@ locale_t c_locale() noexcept {
     return c;
 }
 
-enum class unit { none, sec, msec, usec, nsec, tick };
+using unit = kestova::time_unit;
 
 // A unit word of up to 7 bytes folded to ASCII lower case, packed one byte
 // per 8 bits, first byte most significant.
@@ -92,6 +93,28 @@ constexpr bool all_units_known(const char *list) noexcept {
 }
 static_assert(all_units_known(kestova::time_unit_words));
 
+// The power of ten of a unit of seconds in a second.
+constexpr int power_of_ten(unit u) noexcept {
+    return u == unit::msec ? 3 : u == unit::usec ? 6 : u == unit::nsec ? 9 : 0;
+}
+
+// How many of a unit of seconds make a second.
+constexpr uint64_t in_a_second(unit u) noexcept {
+    uint64_t n = 1;
+    for (int k = power_of_ten(u); k > 0; --k) n *= 10;
+    return n;
+}
+
+// What the value is multiplied by in a unit of seconds: the rate, or the
+// rate over 10^3, 10^6 or 10^9 rounded to a double.
+double scale_of(unit u, int rate) noexcept {
+    const int k = power_of_ten(u);
+    if (k == 0) return double(rate);
+    const uint64_t magnitude = rate < 0 ? uint64_t(-int64_t(rate)) : uint64_t(rate);
+    const double q = kestova::doubles::decimal_quotient(magnitude, k);
+    return rate < 0 ? -q : q;
+}
+
 // get_jiffies; with d, what the number met and why the value was refused.
 [[gnu::always_inline]] inline int time_value(unsigned int *out, const char *text, int base,
                                              int *raw, kestova::diag *d) noexcept {
@@ -129,20 +152,25 @@ static_assert(all_units_known(kestova::time_unit_words));
             rate = found;
     }
     *raw = 1;
+    const double number = t;
+    unit u = unit::none;
     if (*end != '\0') {
         *raw = 0;
-        // Each quotient is rounded to a double before the product.
-        const double hz = double(rate);
-        switch (unit_of(end)) {
+        u = unit_of(end);
+        switch (u) {
         case unit::none:
             if (d != nullptr) d->offset = int(end - text);
             return refuse(d, refusal::unit_unknown), -1;
-        case unit::sec: t = t * hz; break;
-        case unit::msec: t = t * (hz / 1000.0); break;
-        case unit::usec: t = t * (hz / 1000000.0); break;
-        case unit::nsec: t = t * (hz / 1000000000.0); break;
+        case unit::sec: case unit::msec: case unit::usec: case unit::nsec:
+            // The rate's quotient is rounded to a double before the product.
+            t = kestova::doubles::product(t, scale_of(u, rate));
+            break;
         case unit::tick: break;
         }
+    }
+    if (d != nullptr) {
+        d->unit = u;
+        d->ticks = t;
     }
 
     // Only a value whose rounded-up count fits in 32 bits converts; this
@@ -154,7 +182,15 @@ static_assert(all_units_known(kestova::time_unit_words));
         return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
     }
     unsigned int ticks = static_cast<unsigned int>(t);
-    if (t > double(ticks)) ++ticks;
+    if (t > double(ticks)) {
+        ++ticks;
+        // Just above a whole number of ticks whose double the number is
+        // (note_rounded_up).
+        if (d != nullptr && u != unit::none && u != unit::tick && rate > 0 &&
+            kestova::doubles::nearest_to(number, uint64_t(ticks - 1) * in_a_second(u),
+                                         uint64_t(rate)))
+            d->notes |= kestova::note_rounded_up;
+    }
     *out = ticks;
     return 0;
 }

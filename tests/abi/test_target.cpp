@@ -76,14 +76,19 @@ TEST(Target, RunsOnItsProcessor) {
     EXPECT_EQ(kestova_test::under_emulation, expected.emulated);
 }
 
-// Each operation on doubles rounds to double, as the time value conversion
-// needs: no wider intermediates (x87) anywhere in the build.
-TEST(Target, DoublesRoundEachOperation) {
+// The 32-bit x86 build is compiled for the x87 unit, as Debian's i386
+// baseline has no SSE2, so that its suite shows the time values exact
+// there too: wider intermediates (FLT_EVAL_METHOD 2) and no SSE2 code.
+// (Its library's code uses no SSE register: the no_sse_registers test.)
+TEST(Target, FloatingPointUnit) {
+#if defined(KESTOVA_EXPECT_i686)
+    EXPECT_EQ(FLT_EVAL_METHOD, 2);
+#if defined(__SSE2__) || defined(__SSE_MATH__)
+    ADD_FAILURE() << "compiled with SSE arithmetic";
+#endif
+#else
     EXPECT_EQ(FLT_EVAL_METHOD, 0);
-    volatile double third = 1.0 / 3.0, three = 3.0;
-    volatile double big = 9007199254740992.0;  // 2^53
-    EXPECT_EQ(third * three - 1.0, 0.0);       // 1 exactly, not 1 - 2^-54 kept wide
-    EXPECT_EQ(big + 1.0 - big, 0.0);           // 2^53 + 1 rounds to 2^53
+#endif
 }
 
 // The ELF header of the libkestova.so that this process actually loaded.

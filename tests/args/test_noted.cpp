@@ -134,4 +134,41 @@ TEST(NotedReaders, LinkLayerHexAndTimeAsTheExportedReaders) {
     }
 }
 
+// The record of a time value carries its unit and the ticks as the
+// conversion computed them in double precision, refused counts included,
+// and the note where that product lifted a whole count above itself.
+TEST(NotedReaders, TimeValuesCarryTheirUnitAndProduct) {
+    using kestova::time_unit;
+    const struct {
+        const char *word;
+        int rate;
+        time_unit unit;
+        double ticks;
+        bool rounded_up;
+    } rows[] = {
+        {"5", 100, time_unit::none, 5.0, false},
+        {"2.5j", 100, time_unit::tick, 2.5, false},
+        {"1.5s", 100, time_unit::sec, 150.0, false},
+        {"0.07s", 100, time_unit::sec, 0x1.c000000000001p+2, true},
+        {"70ms", 100, time_unit::msec, 7.0, false},
+        {"3000ms", 17, time_unit::msec, 0x1.9800000000001p+5, true},
+        {"0.29s", 100, time_unit::sec, 0x1.cffffffffffffp+4, false},
+        {"3us", 250, time_unit::usec, 0x1.89374bc6a7efap-11, false},
+        {"50000000s", 100, time_unit::sec, 5e9, false},  // refused: above 32 bits
+        {"1ns", -100, time_unit::nsec, -1e-7, false},      // refused: a negative rate
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.word);
+        __velmarch_hz_internal = r.rate;
+        unsigned int t;
+        int raw;
+        diag d;
+        kestova::noted_jiffies(&t, r.word, 0, &raw, &d);
+        EXPECT_EQ(d.unit, r.unit);
+        EXPECT_EQ(d.ticks, r.ticks);
+        EXPECT_EQ((d.notes & kestova::note_rounded_up) != 0, r.rounded_up);
+    }
+    __velmarch_hz_internal = 0;
+}
+
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -80,39 +79,21 @@ TEST(Jiffies, CountsAndUnits) {
     });
 }
 
-// The product is rounded to a double before it is rounded up.
+// The product is rounded to a double before it is rounded up (many more
+// words against an exact model: test_jiffies_exact.cpp).
 TEST(Jiffies, OrderOfOperations) {
     check(100, {
         {"0.07s", 0, 0, 8, 0},  // 0.07 * 100 is 7.000000000000001
         {"70ms", 0, 0, 7, 0},   // 70 * (100 / 1000.0) is exactly 7
         {"0.29s", 0, 0, 29, 0}, // 0.29 * 100 is 28.999999999999996
+        // The product below half the least subnormal double is 0, and
+        // 0 ticks; one above it is 1.
+        {"1.0e-320ns", 0, 0, 0, 0},
+        {"1.0e-320s", 0, 0, 1, 0},
     });
     check(17, {{"3000ms", 0, 0, 52, 0}});
     check(1000, {{"1ms", 0, 0, 1, 0}, {"0.001s", 0, 0, 1, 0}, {"1s", 0, 0, 1000, 0}});
     check(250, {{"3us", 0, 0, 1, 0}, {"4000us", 0, 0, 1, 0}, {"4001us", 0, 0, 2, 0}});
-
-    // Against the arithmetic written out, for many values and rates.
-    const char *units[] = {"s", "ms", "us", "ns"};
-    const double divisors[] = {0, 1000.0, 1000000.0, 1000000000.0};
-    for (int rate : {1, 17, 100, 250, 300, 1000, 1024, 1000000000}) {
-        for (int u = 0; u < 4; ++u) {
-            for (int i = 0; i < 300; ++i) {
-                char text[64];
-                snprintf(text, sizeof text, "%d.%02d%s", i / 7, i % 100, units[u]);
-                double v = strtod(text, nullptr);
-                volatile double hz = rate;
-                double ticks = u == 0 ? v * hz : v * (hz / divisors[u]);
-                if (ticks > 4294967295.0) continue;
-                __velmarch_hz_internal = rate;
-                unsigned int out = 0;
-                int raw = 1;
-                ASSERT_EQ(get_jiffies(&out, text, 0, &raw), 0) << text;
-                ASSERT_EQ(out, unsigned(std::ceil(ticks))) << text << " at " << rate;
-                ASSERT_EQ(raw, 0);
-            }
-        }
-    }
-    __velmarch_hz_internal = 0;
 }
 
 TEST(Jiffies, Failures) {

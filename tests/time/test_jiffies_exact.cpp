@@ -237,6 +237,10 @@ TEST(JiffiesExactModel, ManyWordsNearWholeTicks) {
         for (uint64_t d = 1; d <= 1500; ++d)
             for (int unit = 0; unit < 4; ++unit)
                 words.push_back({d * 7 + 3, 2 + int(d % 6), unit, rate});
+    for (int rate : {1, 17, 100, 250, 300, 1000, 1024, 1000000000})
+        for (uint64_t i = 0; i < 300; ++i)
+            for (int unit = 0; unit < 4; ++unit)
+                words.push_back({i / 7 * 100 + i % 100, 2, unit, rate});
 
     int wrong = 0, x87_wrong = 0;
     for (const auto &w : words) {

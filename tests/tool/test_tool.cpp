@@ -335,6 +335,8 @@ const remark_case remark_cases[] = {
     {{"parse", "jiffies", "3000ms"}, "rounded_up", false,
      "note: 51.00000000000001 ticks in double precision, rounded up to 52\n", "17"},
     {{"parse", "jiffies", "0.0007e2s"}, "rounded_up", false, "rounded up to 8\n", "100"},
+    // not 0.07 in decimal, but the same double
+    {{"parse", "jiffies", "0.070000000000000001s"}, "rounded_up", false, "rounded up to 8\n", "100"},
     // addresses and prefixes
     {{"parse", "addr", "010.1.1.1"}, "octal", false, "part 1 has a leading 0 and is read in octal"},
     {{"parse", "addr", "10.0x10.1.1"}, "hex", false, "part 2 has \"0x\" and is read in hex"},
@@ -426,6 +428,8 @@ TEST(ToolRemarks, PlainWordsHaveNone) {
         // Whole in double precision too, or not whole at all.
         {"parse", "jiffies", "70ms"},  {"parse", "jiffies", "0.29s"}, {"parse", "jiffies", "7.0"},
         {"parse", "jiffies", "0.071s"}, {"parse", "--base", "16", "jiffies", "1as"},
+        // Just above 7 in double precision too, but the double after 0.07's.
+        {"parse", "jiffies", "0.07000000000000002s"},
     };
     for (const auto &args : plain) {
         SCOPED_TRACE(args.back());

@@ -21,7 +21,6 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <iterator>
 #include <type_traits>
@@ -354,102 +353,6 @@ void read_hex(const char *word, const read_options &o, reading &r) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The divisor (a power of ten) of a time unit word, and whether the rate
-// scales it; false for a word that is no unit.
-bool time_unit(const char *unit, int &power, bool &scaled) {
-    static const struct {
-        const char *words[3];
-        int power;
-        bool scaled;
-    } units[] = {{{"s", "sec", "secs"}, 0, true},     {{"ms", "msec", "msecs"}, 3, true},
-                 {{"us", "usec", "usecs"}, 6, true},  {{"ns", "nsec", "nsecs"}, 9, true},
-                 {{"j", "hz", "jiffies"}, 0, false}, {{"", "", ""}, 0, false}};
-    for (const auto &u : units)
-        for (const char *w : u.words)
-            if (strcasecmp(unit, w) == 0) {
-                power = u.power;
-                scaled = u.scaled;
-                return true;
-            }
-    return false;
-}
-
-// The ticks of a time value computed exactly in decimal, when the word is
-// plain decimal digits (with a point and an exponent, or in base 0 or 10
-// without one) before its unit, and the exact value is a whole number of
-// at most 32 bits; -1 otherwise.
-long long exact_whole_ticks(const char *word, int base, int hz) {
-    const char *p = word;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    if (*p == '+') ++p;
-    const bool point = std::strchr(word, '.') != nullptr;
-    std::string digits;  // the number's digits, the point left out
-    long exponent = 0;   // the value is digits times 10^exponent
-    const char *start = p;
-    while (is_digit(*p)) digits += *p++;
-    if (point) {
-        if (*p != '.') return -1;
-        for (++p; is_digit(*p); --exponent) digits += *p++;
-        if (digits.empty()) return -1;
-        if (*p == 'e' || *p == 'E') {
-            const char *e = p + 1;
-            const bool minus = *e == '-';
-            if (*e == '+' || *e == '-') ++e;
-            if (!is_digit(*e)) return -1;
-            long x = 0;
-            for (; is_digit(*e); ++e)
-                if ((x = x * 10 + (*e - '0')) > 1000) return -1;
-            exponent += minus ? -x : x;
-            p = e;
-        }
-    } else {
-        const bool octal_or_hex = base == 0 && digits.size() > 1 && digits[0] == '0';
-        if ((base != 0 && base != 10) || octal_or_hex || digits.empty() || p == start ||
-            digits.size() > 10 || std::stoull(digits) > UINT32_MAX)
-            return -1;
-    }
-    int power;
-    bool scaled;
-    if (!time_unit(p, power, scaled) || (scaled && hz <= 0)) return -1;
-    if (scaled) {  // digits times the rate, in decimal
-        std::string product;
-        unsigned long long carry = 0;
-        for (size_t i = digits.size(); i-- > 0;) {
-            carry += (unsigned long long)(digits[i] - '0') * unsigned(hz);
-            product.insert(product.begin(), char('0' + carry % 10));
-            carry /= 10;
-        }
-        for (; carry; carry /= 10) product.insert(product.begin(), char('0' + carry % 10));
-        digits = product;
-    } else {
-        power = 0;
-    }
-    exponent -= power;
-    for (; exponent < 0; ++exponent) {
-        if (digits.empty() || digits.back() != '0') return -1;
-        digits.pop_back();
-    }
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    if (digits.size() + size_t(exponent) > 10) return -1;
-    digits.append(size_t(exponent), '0');
-    const unsigned long long whole = digits.empty() ? 0 : std::stoull(digits);
-    return whole > UINT32_MAX ? -1 : (long long)whole;
-}
-
-// The value of a time word in double precision as the library computes
-// it before rounding up: the number, then the product with the quotient
-// of the rate and the unit's power of ten.
-double ticks_in_double(const char *word, int base, int hz) {
-    char *end;
-    double t = std::strchr(word, '.') ? std::strtod(word, &end)
-                                      : double(std::strtoul(word, &end, base));
-    int power;
-    bool scaled;
-    if (!time_unit(end, power, scaled) || !scaled) return t;
-    static const double divisor[] = {1.0, 0, 0, 1000.0, 0, 0, 1000000.0, 0, 0, 1000000000.0};
-    return power == 0 ? t * double(hz) : t * (double(hz) / divisor[power]);
-}
-
 // The shortest decimal text that reads back as v.
 std::string shortest(double v) {
     char buf[32];
@@ -473,12 +376,10 @@ void read_jiffies(const char *word, const read_options &o, reading &r) {
                       (raw == 1 ? " (a bare number counts ticks)"
                                 : " (a unit was given; clock rate " + std::to_string(hz) + ")"));
     number_notes(d, std::to_string(ticks) + " ticks", r);
-    // Rounding the product to a double may lift a whole number just above
-    // itself, and the rounding up then gives one tick more.
-    const long long exact = exact_whole_ticks(word, o.base, hz);
-    if (exact >= 0 && ticks == exact + 1)
-        r.note("rounded_up", shortest(ticks_in_double(word, o.base, hz)) +
-                                 " ticks in double precision, rounded up to " +
+    // The double arithmetic lifted a whole number just above itself, and
+    // the rounding up gave one tick more: the library's own product.
+    if (d.notes & kestova::note_rounded_up)
+        r.note("rounded_up", shortest(d.ticks) + " ticks in double precision, rounded up to " +
                                  std::to_string(ticks));
 }
 
