@@ -119,18 +119,34 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         std::vector<std::string> args;
         const char *message;
     } rows[] = {
-        {{}, "kestova: no command given; accepted: route, parse, name, match, check, batch, hz\n"},
+        {{}, "kestova: no command given; accepted: route, parse, name, match, grep, check, batch, "
+             "hz\n"},
         {{"frobnicate"}, "kestova: unknown command \"frobnicate\"; accepted: route, parse, "
-                         "name, match, check, batch, hz\n"},
-        {{"--frob"}, "kestova: unknown option \"--frob\"; accepted: --json, --help, --version\n"},
+                         "name, match, grep, check, batch, hz\n"},
+        {{"--frob"}, "kestova: unknown option \"--frob\" with no command after it; accepted: "
+                     "--json, --json-lines, --help, --version, or the options of a command\n"},
+        // Before the command, its options are read as its own.
+        {{"--frob", "parse", "u8", "1"}, "kestova: unknown option \"--frob\"; accepted: --json, "
+                                         "--json-lines, --help, --base, --family"},
+        {{"--family", "6", "match"}, "kestova: no prefix given\n"},
+        {{"--dir"}, "kestova: option --dir needs a value\n"},
+        // match and grep: an option they do not know, wherever it stands.
+        {{"match", "-vx", "10/8"}, "kestova: unknown option \"-x\"; accepted: --json, "},
+        {{"match", "10/8", "10.0.0.1", "--frob"}, "kestova: unknown option \"--frob\"; "},
+        {{"grep", "-z", "10/8"}, "kestova: unknown option \"-z\"; accepted: --json, "},
+        {{"grep"}, "kestova: no pattern given\n"},
+        {{"grep", "-f"}, "kestova: option -f needs a value\n"},
+        {{"grep", "-f", "-"}, "kestova: standard input cannot give both the patterns"},
+        {{"match", "-f", "-"}, "kestova: standard input cannot give both the prefixes"},
+        {{"match", "-f", "-", "10.0.0.1", "-"}, "kestova: standard input cannot give both"},
         {{"parse"}, "kestova: no kind given; accepted: integer, unsigned, u64, u32, u16, u8, "},
         {{"parse", "u9", "1"}, "kestova: unknown kind \"u9\"; accepted: integer, unsigned, "},
         {{"parse", "u8"}, "kestova: no words to read\n"},
         {{"parse", "--frob", "u8", "1"},
-         "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
-         "--len, --dir, --line-buffered (\"--\" ends the options)\n"},
-        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, --help, "
-                              "--dir, --list (\"--\" ends the options)\n"},
+         "kestova: unknown option \"--frob\"; accepted: --json, --json-lines, --help, --base, "
+         "--family, --len, --dir, --line-buffered (\"--\" ends the options)\n"},
+        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, "
+                              "--json-lines, --help, --dir, --list (\"--\" ends the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
          "kestova: option --base takes a whole number, not \"ten\"\n"},
         {{"parse", "--len", "-1", "hex", "1"},
@@ -673,10 +689,9 @@ TEST(ToolInput, LinesNameTheirNumber) {
                      "kestova: u8: line 2: \"x\" refused: no number at \"x\" (digits of base 0: "
                      "decimal, 0x hex, leading 0 octal expected)\n");
     EXPECT_NE(c.out.find("note: line 3: the leading 0 makes it octal"), std::string::npos) << c.out;
-    child_result m = kestova({"match", "10.0.0.0/8"}, {}, "10.0.0.1\n\nbogus\n");
-    EXPECT_EQ(m.err, "kestova: match: line 2: \"\" refused: not an IPv4 address (one to "
-                     "four numbers 0..255 joined by \".\")\n"
-                     "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
+    // A blank line is skipped, but counts.
+    child_result m = kestova({"match", "10.0.0.0/8"}, {}, "10.0.0.1\n \t\r\nbogus\n");
+    EXPECT_EQ(m.err, "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
                      "four numbers 0..255 joined by \".\")\n");
     child_result j = kestova({"--json", "parse", "u8", "9", "-"}, {}, input);
     EXPECT_TRUE(json_holds(j.out, R"(.ok == false and (.words | map(.line)) == [null, 1, 2, 3]
@@ -943,11 +958,14 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
     child_result once = kestova({"match", "10.0.0.0/8"}, {}, "::1\n::2\n10.0.0.1\n::3\n");
     EXPECT_EQ(once.err, "kestova: match: line 1: \"::1\" is of family inet6, which no prefix "
                         "is: no inet6 address can match (said once)\n");
-    for (const char *list : {"10.0.0.0/33", "10.0.0.0/8,", "10/8,,11/8"}) {
+    // A refused prefix is reported; the others are still used, and the
+    // status is 2 at the end.
+    for (const auto &[list, out] : {std::pair{"10.0.0.0/33", ""}, {"10.0.0.0/8,", "10.0.0.1\n"},
+                                    {"10/8,,11/8", "10.0.0.1\n"}, {"11/8,x,10/8", "10.0.0.1\n"}}) {
         SCOPED_TRACE(list);
         child_result prefix = kestova({"match", list, "10.0.0.1"});
         EXPECT_EQ(prefix.status, 2);
-        EXPECT_EQ(prefix.out, "");
+        EXPECT_EQ(prefix.out, out);
         EXPECT_NE(prefix.err.find(" refused: "), std::string::npos) << prefix.err;
     }
     EXPECT_EQ(kestova({"match", "10.0.0.0/33", "10.0.0.1"}).err,
@@ -984,12 +1002,20 @@ TEST(ToolMatch, PrefixesFromAFile) {
     child_result two = kestova({"match", "-f", list, "--file=" + more, "172.16.0.1", "8.8.8.8"});
     EXPECT_EQ(two.out, "172.16.0.1\n");
     // A bad prefix names its file and line.
-    const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/99\n");
-    child_result b = kestova({"match", "-f", bad, "10.0.0.1"});
+    // Every bad prefix names its file and line; the good ones are used and
+    // the status is 2.  A comment may follow a prefix.
+    const std::string bad = s.write("bad", "10.0.0.0/8 # ours\n10.0.0.0/99\n11/8, 1.2.3.4.5\n");
+    child_result b = kestova({"match", "-f", bad, "10.0.0.1", "11.0.0.1", "12.0.0.1"});
     EXPECT_EQ(b.status, 2);
-    EXPECT_EQ(b.out, "");
+    EXPECT_EQ(b.out, "10.0.0.1\n11.0.0.1\n");
     EXPECT_EQ(b.err, "kestova: match: \"" + bad + "\" line 2: \"10.0.0.0/99\" refused: length 99 "
-                     "is above the family's maximum 32\n");
+                     "is above the family's maximum 32\n"
+                     "kestova: match: \"" + bad + "\" line 3: \"1.2.3.4.5\" refused: more than "
+                     "four parts at \".5\"\n");
+    // -f - reads the prefixes from standard input; the addresses are words.
+    child_result in = kestova({"match", "-f", "-", "10.0.0.1", "11.0.0.1"}, {}, "11.0.0.0/8\n");
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.out, "11.0.0.1\n");
     child_result missing = kestova({"match", "-f", s.dir() + "/none", "10.0.0.1"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "kestova: match: cannot open \"" + s.dir() + "/none\": No such file "

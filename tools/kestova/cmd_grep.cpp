@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: MIT
+// Copyright the kestova developers
+// grep: the lines of files or of standard input that hold an address
+// inside a pattern, the address found anywhere in the line.
+#include "commands.h"
+#include "filter_options.h"
+#include "prefix_set.h"
+#include "readers.h"
+#include "text.h"
+
+#include <kestova.h>
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace kestova_tool {
+
+namespace {
+
+const char grep_help[] =
+    "usage: kestova grep [OPTIONS] PATTERN [FILE...]\n"
+    "       kestova grep [OPTIONS] -e PATTERN|-f FILE ... [FILE...]\n"
+    "\n"
+    "Prints the lines of the FILEs (standard input when none is given, or for\n"
+    "\"-\") that hold an IPv4 or IPv6 address inside a pattern, the address found\n"
+    "anywhere in the line.  Only the families that the patterns hold are\n"
+    "searched.  Patterns: a.b.c.d/LEN, a.b.c.d-e.f.g.h (a range), a single\n"
+    "address, IPv6 a:b::/LEN or a single IPv6 address; several separated by\n"
+    "blanks or commas; in a pattern file \"#\" begins a comment.\n"
+    "\n"
+    "  -e PATTERN  patterns (every -e and -f adds to the others)\n"
+    "  -f FILE     patterns from FILE (\"-\": standard input)\n"
+    "  -v          the lines that hold an address of the searched families and\n"
+    "              none inside a pattern\n"
+    "  -i          the lines that hold no address inside a pattern (-v, and the\n"
+    "              lines without an address)\n"
+    "  -x          only an address at the start of the line counts\n"
+    "  -s          refuse a pattern with bits set past its length\n"
+    "  -c          print only the number of selected lines (of each FILE)\n"
+    "  -q          print nothing; status 0 at the first selected line\n"
+    "  -H, -h      the file name before each line, or never (default: with\n"
+    "              several FILEs)\n"
+    "  -V          the version\n"
+    "  --line-buffered  flush each line (always so on a terminal)\n"
+    "  --json, --json-lines  one JSON document, or one object a selected line\n"
+    "              and a summary\n"
+    "\n"
+    "Exit status: 0 some line selected, 1 none, 2 an error (a bad pattern, the\n"
+    "others still used; a file that cannot be read; a line holding a NUL byte).\n";
+
+const std::vector<filter_option> grep_options = {
+    {'e', "regexp", true},           {'f', "file", true},
+    {'v', "invert-match", false},    {'i', nullptr, false},
+    {'x', nullptr, false},           {'s', nullptr, false},
+    {'c', "count", false},           {'q', "quiet", false},
+    {0, "silent", false},            {'H', "with-filename", false},
+    {'h', "no-filename", false},     {'V', "version", false},
+    {0, "line-buffered", false},
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool in_v6_run(char c) { return is_hex(c) || c == ':' || c == '.'; }
+
+// s[0..n) as a dotted quad: four decimal parts 0..255, no part written
+// with a leading zero.
+bool dotted_quad(const char *s, size_t n, uint32_t &out) {
+    uint32_t v = 0;
+    int parts = 0;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        unsigned part = 0;
+        while (j < n && is_digit(s[j]) && j - i < 4) part = part * 10 + unsigned(s[j++] - '0');
+        const size_t digits = j - i;
+        if (digits == 0 || digits > 3 || part > 255 || (digits > 1 && s[i] == '0')) return false;
+        v = v << 8 | part;
+        if (++parts == 4) {
+            if (j != n) return false;
+            out = v;
+            return true;
+        }
+        if (j == n || s[j] != '.') return false;
+        i = j + 1;
+    }
+    return false;
+}
+
+// What a line holds: some address of the searched families, some address
+// inside a pattern.
+struct finding {
+    bool any = false, inside = false;
+};
+
+// Looks through a line for addresses as grepcidr does on log lines.  An
+// IPv4 address is a run of digits and dots that begins with a digit and
+// reads as a dotted quad, with no letter right after it.  With IPv6
+// searched, a run of hex digits, colons and dots whose first colon comes
+// before its first dot is an IPv6 address when it reads as one (the last
+// four digits of a longer first group; a lone colon before it left out),
+// with no letter right after it; a run that does not read as one hides
+// what it holds, so that no IPv4 address inside it counts.  at_start:
+// only an address at the start of the line counts.
+finding look_through(std::string_view s, bool v4, bool v6, bool at_start,
+                     const prefix_set &set) {
+    finding f;
+    const size_t n = s.size();
+    size_t v6_seen = 0;  // the runs before here were looked at as IPv6
+    for (size_t i = 0; i < n;) {
+        if (at_start && i > 0) break;
+        const char c = s[i];
+        if (v6 && i >= v6_seen && (is_hex(c) || c == ':')) {
+            size_t j = i;
+            while (j < n && in_v6_run(s[j])) ++j;
+            const std::string_view run = s.substr(i, j - i);
+            const size_t colon = run.find(':'), dot = run.find('.');
+            v6_seen = j;
+            if (colon != std::string_view::npos && (dot == std::string_view::npos || colon < dot)) {
+                size_t start = colon > 4 ? colon - 4 : 0;
+                if (at_start && start > 0) break;
+                const size_t len = run.size() - start;
+                net_prefix a;
+                char text[48];
+                bool ok = false;
+                if (len < sizeof text && (j == n || !is_letter(s[j]))) {
+                    std::memcpy(text, run.data() + start, len);
+                    text[len] = '\0';
+                    ok = get_addr_1(&a, text, AF_INET6) == 0;
+                }
+                if (ok) {
+                    f.any = true;
+                    if (set.contains_ipv6(reinterpret_cast<const uint8_t *>(a.data))) {
+                        f.inside = true;
+                        return f;
+                    }
+                    i = j;
+                    continue;
+                }
+                // ":10.1.2.3" and ":::1": the first colon is not the address's.
+                size_t colons = 0;
+                while (colons < run.size() && run[colons] == ':') ++colons;
+                if (colons == 1 || colons > 2) {
+                    if (at_start) break;
+                    i += colons == 1 ? 1 : colons - 2;
+                    v6_seen = i;
+                    continue;
+                }
+                i = j;
+                continue;
+            }
+            if (!v4) {
+                i = j;
+                continue;
+            }
+        }
+        if (v4 && is_digit(c)) {
+            size_t j = i;
+            while (j < n && (is_digit(s[j]) || s[j] == '.')) ++j;
+            uint32_t a;
+            if (dotted_quad(s.data() + i, j - i, a) && (j == n || !is_letter(s[j]))) {
+                f.any = true;
+                if (set.contains_ipv4(a)) {
+                    f.inside = true;
+                    return f;
+                }
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return f;
+}
+
+struct grep_run {
+    bool v4, v6, at_start, invert, with_lines_without, count_only, quiet, json, json_lines;
+    bool names;
+    const prefix_set *set;
+    std::optional<json_stream> *stream;
+    size_t total = 0;
+    bool errors = false;
+    bool stopped = false;  // -q: selected
+};
+
+// Reads one input; name: as messages and output call it.  Returns false
+// when output failed or -q ended the run.
+bool grep_input(grep_run &g, line_reader &in, const std::string &name, json &counts) {
+    std::string_view line;
+    size_t selected = 0;
+    while (in.next(line)) {
+        if (line.find('\0') != std::string_view::npos) {
+            reading r;
+            r.refuse("nul_byte", nul_reason(line));
+            print_refusal("grep", line, r, name + " line " + std::to_string(in.number()));
+            g.errors = true;
+            continue;
+        }
+        const finding f = look_through(line, g.v4, g.v6, g.at_start, *g.set);
+        const bool take =
+            g.with_lines_without ? !f.inside : g.invert ? f.any && !f.inside : f.inside;
+        if (!take) continue;
+        ++selected;
+        if (g.quiet) {
+            g.stopped = true;
+            break;
+        }
+        if (g.count_only) continue;
+        if (g.json || g.json_lines) {
+            json o = json::object();
+            o.set("file", name).set("line", in.number()).set("text", line);
+            if (g.json_lines)
+                print_json(o);
+            else
+                (*g.stream)->push(o);
+        } else {
+            if (g.names) {
+                fwrite_unlocked(name.data(), 1, name.size(), stdout);
+                putc_unlocked(':', stdout);
+            }
+            fwrite_unlocked(line.data(), 1, line.size(), stdout);
+            putc_unlocked('\n', stdout);
+        }
+        if (output_failed()) return false;
+    }
+    if (in.error()) {
+        read_error("grep", in);
+        g.errors = true;
+    }
+    g.total += selected;
+    if (g.count_only) {
+        if (g.json || g.json_lines) {
+            json o = json::object();
+            o.set("file", name).set("count", selected);
+            counts.push(std::move(o));
+        } else if (!g.quiet) {
+            if (g.names) std::printf("%s:", name.c_str());
+            std::printf("%zu\n", selected);
+        }
+    }
+    return !g.stopped && !output_failed();
+}
+
+}  // namespace
+
+int grep_command(int argc, char **argv) {
+    filter_arguments a;
+    if (!read_filter_arguments("grep", argc, argv, grep_options, a)) return status_usage;
+    if (a.help) return print_help("grep", grep_help);
+    if (a.has('V', "version")) {
+        std::printf("kestova grep %s\n", KESTOVA_TOOL_VERSION);
+        return status_ok;
+    }
+    const std::vector<std::string> given = a.values('e', "regexp"), files = a.values('f', "file");
+    std::vector<const char *> &operands = a.operands;
+    size_t first = 0;
+    if (given.empty() && files.empty()) {
+        if (operands.empty()) return usage_error("grep", "no pattern given");
+        first = 1;
+    }
+    std::vector<const char *> inputs(operands.begin() + long(first), operands.end());
+    static char dash[] = "-";
+    if (inputs.empty()) inputs.push_back(dash);
+    bool patterns_from_stdin = false;
+    for (const auto &f : files) patterns_from_stdin = patterns_from_stdin || f == "-";
+    for (const char *in : inputs)
+        if (patterns_from_stdin && std::strcmp(in, "-") == 0)
+            return usage_error("grep", "standard input cannot give both the patterns (-f -) "
+                                       "and the lines: name the files");
+
+    prefix_set set;
+    const bool as_json = a.json || a.json_lines;
+    json listed = json::array();
+    pattern_reader patterns("grep", 0, true, a.has('s', nullptr), set,
+                            as_json ? &listed : nullptr);
+    // The patterns in the order given: -e and -f in turn, else the first operand.
+    for (const auto &[option, value] : a.given) {
+        if (option->short_name == 'e') patterns.list(value, "");
+        if (option->short_name == 'f' && !patterns.file(value.c_str())) return status_usage;
+    }
+    if (first == 1) patterns.list(operands[0], "");
+    set.finish();
+
+    set_line_buffering(a.has(0, "line-buffered"));
+    grep_run g{};
+    g.v4 = set.holds_family(AF_INET);
+    g.v6 = set.holds_family(AF_INET6);
+    g.at_start = a.has('x', nullptr);
+    g.invert = a.has('v', "invert-match");
+    g.with_lines_without = a.has('i', nullptr);
+    g.count_only = a.has('c', "count");
+    g.quiet = a.has('q', "quiet") || a.has(0, "silent");
+    g.json = a.json;
+    g.json_lines = a.json_lines;
+    g.names = a.has('h', "no-filename") ? false : a.has('H', "with-filename") || inputs.size() > 1;
+    if (a.has('h', "no-filename") && a.has('H', "with-filename")) {
+        // The last of the two counts, as for grep.
+        for (const auto &[option, value] : a.given)
+            if (option->short_name == 'h' || option->short_name == 'H')
+                g.names = option->short_name == 'H';
+    }
+    g.set = &set;
+    std::optional<json_stream> stream;
+    g.stream = &stream;
+    json head = json::object();
+    if (as_json) {
+        head.set("command", "grep").set("patterns", std::move(listed));
+        if (a.json && !g.count_only) stream.emplace(head, "lines");
+    }
+    json counts = json::array();
+    for (const char *path : inputs) {
+        const bool from_stdin = std::strcmp(path, "-") == 0;
+        const std::string name = from_stdin ? "(standard input)" : path;
+        if (from_stdin) {
+            if (!grep_input(g, stdin_lines(), name, counts)) break;
+            continue;
+        }
+        FILE *f = std::fopen(path, "re");
+        if (f == nullptr) {
+            print_error("grep: cannot open " + quote(path) + ": " + std::strerror(errno));
+            g.errors = true;
+            continue;
+        }
+        line_reader in(f, quote(path));
+        const bool go_on = grep_input(g, in, name, counts);
+        std::fclose(f);
+        if (!go_on) break;
+    }
+    if (g.stopped) return status_ok;  // as grep -q: a line selected, whatever else went wrong
+    const bool failed = g.errors || patterns.failed();
+    if (as_json) {
+        json tail = json::object();
+        if (g.count_only) tail.set("counts", std::move(counts));
+        tail.set("count", g.total).set("ok", g.total > 0 && !failed);
+        if (patterns.failed()) tail.set("error", patterns.first_error());
+        if (stream) {
+            stream->end(tail);
+        } else {
+            if (a.json_lines) head.set("summary", true);
+            print_json(head.merge(tail));
+        }
+    }
+    if (failed) return status_io;
+    return g.total > 0 ? status_ok : status_refused;
+}
+
+}  // namespace kestova_tool
