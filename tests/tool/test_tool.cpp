@@ -464,18 +464,25 @@ TEST(ToolParse, AddressesAndPrefixes) {
          "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
          "                    4 bytes: 0a:01:00:00\n"
          "                    network 10.1.0.0/16, netmask 255.255.0.0, broadcast 10.1.255.255\n"
-         "                    65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
+         "                    wildcard 0.0.255.255\n"
+         "                    65536 addresses, 65534 hosts 10.1.0.1 to 10.1.255.254\n"
+         "                    type Private-Use (10.0.0.0/8, RFC 1918)\n"
          "\"10.0.0.0/255.255\"  prints as 10.0.0.0\n"
          "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
          "                    4 bytes: 0a:00:00:00\n"
          "                    network 10.0.0.0/16, netmask 255.255.0.0, broadcast 10.0.255.255\n"
-         "                    65536 addresses, hosts 10.0.0.1 to 10.0.255.254\n"
+         "                    wildcard 0.0.255.255\n"
+         "                    65536 addresses, 65534 hosts 10.0.0.1 to 10.0.255.254\n"
+         "                    type Private-Use (10.0.0.0/8, RFC 1918)\n"
          "\"2001:db8::/128\"    prints as 2001:db8::\n"
          "                    family 10 (inet6), bit_len 128 (PREFIX_LEN_GIVEN)\n"
          "                    16 bytes: 20:01:0d:b8:00:00:00:00:00:00:00:00:00:00:00:00\n"
          "                    network 2001:db8::/128\n"
          "                    expanded 2001:0db8:0000:0000:0000:0000:0000:0000\n"
+         "                    first 2001:db8::\n"
+         "                    last 2001:db8::\n"
          "                    1 address\n"
+         "                    type Documentation (2001:db8::/32, RFC 3849)\n"
          "\"default\"           prints as ???\n"
          "                    family 0 (unspec), bit_len 0\n"
          "                    0 bytes\n"
@@ -510,21 +517,57 @@ TEST(ToolParse, PrefixFacts) {
         const char *word;
         const char *facts;
     } rows[] = {
-        {"192.168.1.77/24", "network 192.168.1.0/24, netmask 255.255.255.0, broadcast "
-                            "192.168.1.255\n256 addresses, hosts 192.168.1.1 to 192.168.1.254\n"},
-        {"10.0.0.1/31", "network 10.0.0.0/31, netmask 255.255.255.254, no broadcast\n"
-                        "2 addresses, hosts 10.0.0.0 to 10.0.0.1\n"},
-        {"10.0.0.1/32", "network 10.0.0.1/32, netmask 255.255.255.255, no broadcast\n"
-                        "1 address, one host 10.0.0.1\n"},
-        {"0.0.0.0/0", "network 0.0.0.0/0, netmask 0.0.0.0, broadcast 255.255.255.255\n"
-                      "4294967296 addresses, hosts 0.0.0.1 to 255.255.255.254\n"},
+        {"192.168.1.77/26", "network 192.168.1.64/26, netmask 255.255.255.192, "
+                            "broadcast 192.168.1.127\nwildcard 0.0.0.63\n"
+                            "64 addresses, 62 hosts 192.168.1.65 to 192.168.1.126\n"
+                            "type Private-Use (192.168.0.0/16, RFC 1918)\n"},
+        {"100.64.0.0/10", "network 100.64.0.0/10, netmask 255.192.0.0, "
+                          "broadcast 100.127.255.255\nwildcard 0.63.255.255\n"
+                          "4194304 addresses, 4194302 hosts 100.64.0.1 to 100.127.255.254\n"
+                          "type Shared Address Space (100.64.0.0/10, RFC 6598)\n"},
+        // The smallest block that holds the whole prefix; none for a wider one.
+        {"100.0.0.0/8", "network 100.0.0.0/8, netmask 255.0.0.0, "
+                        "broadcast 100.255.255.255\nwildcard 0.255.255.255\n"
+                        "16777216 addresses, 16777214 hosts 100.0.0.1 to 100.255.255.254\n"
+                        "type none: no special-purpose block holds the whole prefix\n"},
+        {"192.0.0.9", "network 192.0.0.9/32, netmask 255.255.255.255, "
+                      "no broadcast\nwildcard 0.0.0.0\n1 address, one host 192.0.0.9\n"
+                      "type Port Control Protocol Anycast (192.0.0.9/32, RFC 7723)\n"},
+        {"10.0.0.1/31", "network 10.0.0.0/31, netmask 255.255.255.254, "
+                        "no broadcast\nwildcard 0.0.0.1\n"
+                        "2 addresses, 2 hosts 10.0.0.0 to 10.0.0.1\n"
+                        "type Private-Use (10.0.0.0/8, RFC 1918)\n"},
+        {"0.0.0.0/0", "network 0.0.0.0/0, netmask 0.0.0.0, broadcast "
+                      "255.255.255.255\nwildcard 255.255.255.255\n"
+                      "4294967296 addresses, 4294967294 hosts 0.0.0.1 to 255.255.255.254\n"
+                      "type none: no special-purpose block holds the whole prefix\n"},
+        {"239.1.2.0/24", "network 239.1.2.0/24, netmask 255.255.255.0, "
+                         "broadcast 239.1.2.255\nwildcard 0.0.0.255\n"
+                         "256 addresses, 254 hosts 239.1.2.1 to 239.1.2.254\n"
+                         "type Multicast: Administratively Scoped Block (239.0.0.0/8, RFC 2365)\n"},
         {"10.0.0.0/255.255.255.0", "network 10.0.0.0/24, netmask 255.255.255.0, broadcast "
-                                   "10.0.0.255\n256 addresses, hosts 10.0.0.1 to 10.0.0.254\n"},
-        {"2001:db8:1::/48", "network 2001:db8:1::/48\n"
-                            "expanded 2001:0db8:0001:0000:0000:0000:0000:0000\n"
-                            "1208925819614629174706176 addresses\n"},
+                                   "10.0.0.255\nwildcard 0.0.0.255\n256 addresses, 254 hosts "
+                                   "10.0.0.1 to 10.0.0.254\ntype Private-Use (10.0.0.0/8, RFC 1918)\n"},
+        {"2001:db8::1/64", "network 2001:db8::/64\n"
+                           "expanded 2001:0db8:0000:0000:0000:0000:0000:0001\n"
+                           "first 2001:db8::\nlast 2001:db8::ffff:ffff:ffff:ffff\n"
+                           "18446744073709551616 addresses\n"
+                           "type Documentation (2001:db8::/32, RFC 3849)\n"},
+        {"fe80::/10", "network fe80::/10\nexpanded fe80:0000:0000:0000:0000:0000:0000:0000\n"
+                      "first fe80::\nlast febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n"
+                      "332306998946228968225951765070086144 addresses\n"
+                      "type Link-Local Unicast (fe80::/10, RFC 4291)\n"},
+        {"fd12:3456::/48", "network fd12:3456::/48\n"
+                           "expanded fd12:3456:0000:0000:0000:0000:0000:0000\n"
+                           "first fd12:3456::\nlast fd12:3456:0:ffff:ffff:ffff:ffff:ffff\n"
+                           "1208925819614629174706176 addresses\n"
+                           "type Unique-Local (fc00::/7, RFC 4193)\n"},
+        {"::1", "network ::1/128\nexpanded 0000:0000:0000:0000:0000:0000:0000:0001\n"
+                "first ::1\nlast ::1\n1 address\ntype Loopback Address (::1/128, RFC 4291)\n"},
         {"::/0", "network ::/0\nexpanded 0000:0000:0000:0000:0000:0000:0000:0000\n"
-                 "340282366920938463463374607431768211456 addresses\n"},
+                 "first ::\nlast ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n"
+                 "340282366920938463463374607431768211456 addresses\n"
+                 "type none: no special-purpose block holds the whole prefix\n"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.word);
@@ -541,11 +584,18 @@ TEST(ToolParse, PrefixFacts) {
     }
     child_result j = kestova({"parse", "--json", "prefix", "10.0.0.1/31", "2001:db8::/64"});
     EXPECT_TRUE(json_holds(j.out, R"(.words[0].prefix == {"network": "10.0.0.0", "length": 31,
-        "netmask": "255.255.255.254", "broadcast": null, "first_host": "10.0.0.0",
-        "last_host": "10.0.0.1", "addresses": 2, "addresses_string": "2"}
+        "netmask": "255.255.255.254", "wildcard": "0.0.0.1", "broadcast": null,
+        "first_host": "10.0.0.0", "last_host": "10.0.0.1", "hosts": 2, "first": "10.0.0.0",
+        "last": "10.0.0.1", "addresses": 2, "addresses_string": "2",
+        "type": {"name": "Private-Use", "block": "10.0.0.0/8", "rfc": "RFC 1918"}}
         and .words[1].prefix.addresses_string == "18446744073709551616"
+        and .words[1].prefix.last == "2001:db8::ffff:ffff:ffff:ffff"
+        and .words[1].prefix.type.rfc == "RFC 3849"
         and (.words[1].prefix | has("addresses") | not))"))
         << j.out;
+    child_result none = kestova({"route", "--json", "0.0.0.0/0"});
+    EXPECT_TRUE(json_holds(none.out, R"(.words[0].prefix.type == null
+        and .words[0].prefix.hosts == 4294967294)")) << none.out;
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
@@ -1100,7 +1150,9 @@ TEST(ToolRoute, TheTypicalRequest) {
               "                        4 bytes: 0a:01:00:00\n"
               "                        network 10.1.0.0/16, netmask 255.255.0.0, broadcast "
               "10.1.255.255\n"
-              "                        65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
+              "                        wildcard 0.0.255.255\n"
+              "                        65536 addresses, 65534 hosts 10.1.0.1 to 10.1.255.254\n"
+              "                        type Private-Use (10.0.0.0/8, RFC 1918)\n"
               "\"proto\"        keyword  proto\n"
               "\"zebra\"        rtprot   11 (0xb), prints as \"zebra\"\n"
               "\"table\"        keyword  table\n"
