@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
 
 #include <cstdio>
@@ -753,6 +754,65 @@ TEST(ToolInput, LinesNameTheirNumber) {
         << jm.out;
 }
 
+TEST(ToolInput, LinesAreReadAlikeEverywhere) {
+    const std::string nul("7\0x\n", 4);
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out, err;
+    } rows[] = {
+        // A final CR is no part of the word.
+        {{"parse", "u8", "-"}, "7\r\n", 0, "\"7\"                       7 (0x7)\n", ""},
+        {{"name", "rtprot", "-"}, "4\r\n", 0,
+         "\"4\"                       4 (0x4), prints as \"static\"\n", ""},
+        {{"match", "10.0.0.0/8"}, "10.1.1.1\r\n", 0, "10.1.1.1\r\n", ""},
+        // Blank lines: a refused empty word for parse; skipped by match.
+        {{"parse", "u8", "-"}, "\n", 1, "", "kestova: u8: line 1: \"\" refused: the word is empty\n"},
+        {{"match", "-v", "10.0.0.0/8"}, "\n \t\n11.0.0.1\n", 0, "11.0.0.1\n", ""},
+        // A NUL byte: the line is refused, never read up to the NUL.
+        {{"parse", "u8", "-"}, nul, 1, "",
+         "kestova: u8: line 1: \"7\\x00x\" refused: the line holds a NUL byte (at byte 2)\n"},
+        {{"name", "rtprot", "-"}, nul, 1, "",
+         "kestova: rtprot: line 1: \"7\\x00x\" refused: the line holds a NUL byte (at byte 2)\n"},
+        {{"match", "0.0.0.0/0"}, std::string("10.1.1.1\0junk\n", 14), 1, "",
+         "kestova: match: line 1: \"10.1.1.1\\x00junk\" refused: the line holds a NUL byte "
+         "(at byte 9)\n"},
+        // Options before the command are the command's.
+        {{"--family", "6", "parse", "addr", "-"}, "1.2.3.4\n", 1, "",
+         "kestova: addr: line 1: \"1.2.3.4\" refused: not an IPv6 address (eight groups of 1 "
+         "to 4 hex digits joined by \":\", one \"::\" for a run of zero groups)\n"},
+        {{"-v", "match", "10.0.0.0/8"}, "10.0.0.1\n11.0.0.1\n", 0, "11.0.0.1\n", ""},
+        {{"-c", "grep", "10.0.0.0/8"}, "10.0.0.1\n11.0.0.1\n", 0, "1\n", ""},
+        {{"--dir=/", "--line-buffered", "name", "rtprot", "-"}, "4\n", 0,
+         "\"4\"                       4 (0x4), prints as \"static\"\n", ""},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &a : r.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+    // An error line shows the first 64 bytes of a long word and its length,
+    // wherever the word stands in the message.
+    const std::string word = "1" + std::string(1 << 21, 'x');
+    const std::string cut = "\"1" + std::string(63, 'x') + "\"... (2097153 bytes)";
+    const std::string rest = "\"" + std::string(64, 'x') + "\"... (2097152 bytes)";
+    for (const auto &args : {std::vector<std::string>{"parse", "u8", "-"},
+                             std::vector<std::string>{"match", "10.0.0.0/8"}}) {
+        SCOPED_TRACE(args[0]);
+        child_result c = kestova(args, {}, word + "\n");
+        EXPECT_EQ(c.status, 1);
+        EXPECT_LT(c.err.size(), 400u) << c.err.substr(0, 400);
+        EXPECT_NE(c.err.find("line 1: " + cut + " refused: "), std::string::npos) << c.err;
+    }
+    EXPECT_NE(kestova({"parse", "u8", "-"}, {}, word + "\n").err.find("text after the number: " + rest),
+              std::string::npos);
+}
+
 // --- input and output failures --------------------------------------------------
 
 // As kestova(), with the child's standard descriptors set up by plumb.
@@ -895,6 +955,19 @@ TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
         {{"parse", "--line-buffered", "u8", "-"}, {"7\n", "8\n"}, {"7 (0x7)", "8 (0x8)"}},
         {{"name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"}, {"zebra", "kernel"}},
         {{"batch", "--line-buffered"}, {"one\n", "two\n"}, {"\"one\"", "\"two\""}},
+        {{"grep", "--line-buffered", "10.0.0.0/8"}, {"a 10.0.0.1 b\n", "11.0.0.1 10.0.0.2\n"},
+         {"a 10.0.0.1 b\n", "11.0.0.1 10.0.0.2\n"}},
+        // JSON Lines: one object a line, each as it is read.
+        {{"match", "--line-buffered", "--json-lines", "10.0.0.0/8"}, {"10.0.0.1\n", "11.0.0.1\n"},
+         {"\"line\":1,\"ok\":true,\"family_name\":\"inet\",\"matches\":true}\n",
+          "\"line\":2,\"ok\":true,\"family_name\":\"inet\",\"matches\":false}\n"}},
+        {{"grep", "--line-buffered", "--json-lines", "10.0.0.0/8"}, {"a 10.0.0.1\n", "b 10.0.0.2\n"},
+         {"{\"file\":\"(standard input)\",\"line\":1,\"text\":\"a 10.0.0.1\"}\n",
+          "{\"file\":\"(standard input)\",\"line\":2,\"text\":\"b 10.0.0.2\"}\n"}},
+        {{"parse", "--json-lines", "--line-buffered", "u8", "-"}, {"7\n", "x\n"},
+         {"{\"word\":\"7\",\"line\":1,\"ok\":true", "{\"word\":\"x\",\"line\":2,\"ok\":false"}},
+        {{"--json-lines", "name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"},
+         {"\"line\":1,", "\"line\":2,"}},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[0]);
@@ -912,6 +985,39 @@ TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
         int status;
         waitpid(pid, &status, 0);
     }
+}
+
+// jq reads the text as JSON Lines (each line one document) and the filter
+// holds of their array.
+bool json_lines_hold(const std::string &text, const std::string &filter) {
+    std::istringstream in(text);
+    std::string array = "[";
+    for (std::string line; std::getline(in, line);) array += (array.size() > 1 ? "," : "") + line;
+    // Only the whole lines count: a document split over two lines fails.
+    return json_holds(array + "]", filter);
+}
+
+TEST(ToolIo, JsonLinesEndWithASummary) {
+    child_result m = kestova({"match", "--json-lines", "10.0.0.0/8"}, {}, "10.0.0.1\nx\n\n11.0.0.1\n");
+    EXPECT_EQ(m.status, 0);
+    EXPECT_TRUE(json_lines_hold(m.out, R"(length == 4 and (.[0:3] | map(.line)) == [1, 2, 4]
+        and .[1].error.code == "not_ipv4" and .[3].summary and .[3].command == "match"
+        and .[3].matched == 1 and .[3].count == 1 and .[3].ok)"))
+        << m.out;
+    child_result p = kestova({"parse", "--json-lines", "u8", "1", "-"}, {}, "300\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(json_lines_hold(p.out, R"(length == 3 and .[0].word == "1" and .[1].line == 1
+        and .[1].error.code == "above" and .[2] == {"command": "parse", "kind": "u8", "base": 0,
+        "summary": true, "ok": false})"))
+        << p.out;
+    child_result g = kestova({"grep", "--json-lines", "-c", "10.0.0.0/8"}, {}, "10.0.0.1\n");
+    EXPECT_TRUE(json_lines_hold(g.out, R"jq(length == 1 and .[0].summary and .[0].count == 1
+        and .[0].counts == [{"file": "(standard input)", "count": 1}])jq"))
+        << g.out;
+    // --json stays one document.
+    child_result j = kestova({"grep", "--json", "10.0.0.0/8"}, {}, "10.0.0.1\n10.0.0.2\n");
+    EXPECT_EQ(std::count(j.out.begin(), j.out.end(), '\n'), 1) << j.out;
+    EXPECT_TRUE(json_holds(j.out, "(.lines | length) == 2")) << j.out;
 }
 
 TEST(ToolIo, AClosedPipeEndsQuietly) {
@@ -1074,6 +1180,159 @@ TEST(ToolMatch, PrefixesFromAFile) {
     const std::string empty = s.write("empty", "# none yet\n");
     EXPECT_EQ(kestova({"match", "-f", empty, "10.0.0.1"}).status, 1);
     EXPECT_EQ(kestova({"match", "-v", "-f", empty, "10.0.0.1"}).out, "10.0.0.1\n");
+}
+
+// --- grep ---------------------------------------------------------------------
+
+// The lines of a file, from 1.
+std::vector<std::string> lines_of(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ToolGrep, SelectsTheLogLinesThatGrepcidrSelects) {
+    // Web-server, mail, firewall, name-server and syslog lines, and lines
+    // of text around addresses; each selection is the one grepcidr 2.0
+    // makes of the file (line numbers).
+    const std::string fixture = std::string(KESTOVA_TOOL_DATA) + "/log_lines.txt";
+    const std::vector<std::string> lines = lines_of(fixture);
+    ASSERT_EQ(lines.size(), 24u);
+    struct {
+        std::vector<std::string> options;
+        const char *patterns;
+        std::vector<int> selected;
+    } rows[] = {
+        {{}, "10.0.0.0/8", {3, 7, 12, 13, 16, 18, 19, 21, 22}},
+        {{"-v"}, "10.0.0.0/8", {1, 5, 6, 9, 14}},
+        {{"-x"}, "10.0.0.0/8", {18}},
+        {{"-x", "-v"}, "10.0.0.0/8", {1}},
+        {{"-x", "-v"}, "192.0.2.0/24", {1, 18}},
+        {{"-i"}, "10.0.0.0/8", {1, 2, 4, 5, 6, 8, 9, 10, 11, 14, 15, 17, 20, 23, 24}},
+        {{}, "2001:db8::/32", {2, 4, 20}},
+        {{"-v"}, "2001:db8::/32", {8, 13, 24}},
+        {{"-x"}, "2001:db8::/32", {20}},
+        // With IPv6 searched, an IPv4-mapped address is an IPv6 one (13),
+        // and a run that is no IPv6 address hides the IPv4 one inside (22).
+        {{}, "10.0.0.0/8,2001:db8::/32", {2, 3, 4, 7, 12, 16, 18, 19, 20, 21}},
+        {{"-v"}, "10.0.0.0/8,2001:db8::/32", {1, 5, 6, 8, 9, 13, 14, 24}},
+        {{}, "10.1.2.0/24 192.0.2.0/24", {3, 9, 12, 13, 16, 22}},
+        {{}, "10.250.0.5-10.250.0.20", {21}},
+        {{}, "fc00::/7", {24}},
+        {{"-v"}, "0.0.0.0/0", {}},
+        {{}, "::/0", {2, 4, 8, 13, 20, 24}},
+        {{}, "100.64.0.0/10,ff00::/8", {8, 14}},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args{"grep"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.push_back(r.patterns);
+        args.push_back(fixture);
+        std::string cmd;
+        for (const auto &a : args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        std::string expected;
+        for (int n : r.selected) expected += lines[size_t(n - 1)] + "\n";
+        child_result c = kestova(args);
+        EXPECT_EQ(c.status, r.selected.empty() ? 1 : 0) << c.err;
+        EXPECT_EQ(c.out, expected);
+        EXPECT_EQ(c.err, "");
+        args.insert(args.begin() + 1, "-c");
+        EXPECT_EQ(kestova(args).out, std::to_string(r.selected.size()) + "\n");
+    }
+}
+
+TEST(ToolGrep, OptionsStatusesAndPatterns) {
+    scratch s;
+    const std::string a = s.write("a", "x 10.0.0.1 y\nz 11.0.0.1\n");
+    const std::string b = s.write("b", "nothing\n");
+    const std::string nets = s.write("nets", "# ours\n10.0.0.0/8 # the office\n\n"
+                                             "192.168.0.0/16, 172.16.0.0/12\n");
+    const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/33\n11.0.0.0/8 nonsense\n");
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out, err = {};
+    } rows[] = {
+        {{"grep", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\n", 0, "a 10.0.0.1\n"},
+        {{"grep", "10.0.0.0/8"}, "b 11.0.0.1\n", 1, ""},
+        {{"grep", "-vc", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\nc\n", 0, "1\n"},
+        {{"grep", "-q", "10.0.0.0/8"}, "a 10.0.0.1\n", 0, ""},
+        {{"grep", "-q", "10.0.0.0/8"}, "b 11.0.0.1\n", 1, ""},
+        // Each -e and -f adds patterns; "-" is standard input among files.
+        {{"grep", "-e", "11.0.0.0/8", "-e10.0.0.0/8", a}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-e", "11.0.0.0/8", "-f", nets, a}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-f", nets}, "192.168.1.1\n172.31.0.1\n172.32.0.1\n", 0,
+         "192.168.1.1\n172.31.0.1\n"},
+        {{"grep", "-f", "-", a}, "11.0.0.0/8\n", 0, "z 11.0.0.1\n"},
+        // File names: with several files, -H always, -h never.
+        {{"grep", "10.0.0.0/8", a, b, "-"}, "10.2.2.2\n", 0,
+         a + ":x 10.0.0.1 y\n(standard input):10.2.2.2\n"},
+        {{"grep", "-H", "10.0.0.0/8", a}, "", 0, a + ":x 10.0.0.1 y\n"},
+        {{"grep", "-h", "0.0.0.0/0", a, b}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-c", "10.0.0.0/8", a, b}, "", 0, a + ":1\n" + b + ":0\n"},
+        {{"grep", "--", "10.0.0.0/8", a}, "", 0, "x 10.0.0.1 y\n"},
+        // Ranges, single addresses, IPv6.
+        {{"grep", "10.0.0.5-10.0.0.9"}, "10.0.0.4\n10.0.0.5\n10.0.0.9\n10.0.0.10\n", 0,
+         "10.0.0.5\n10.0.0.9\n"},
+        {{"grep", "10.0.0.7,2001:db8::7"}, "10.0.0.7\n10.0.0.8\n2001:db8::7\n2001:db8::8\n", 0,
+         "10.0.0.7\n2001:db8::7\n"},
+        {{"grep", "0.0.0.0-255.255.255.255"}, "0.0.0.0\n255.255.255.255\n::1\n", 0,
+         "0.0.0.0\n255.255.255.255\n"},
+        // -s refuses host bits; without it the prefix is its network.
+        {{"grep", "10.1.0.0/8"}, "10.200.0.1\n", 0, "10.200.0.1\n"},
+        {{"grep", "-s", "10.1.0.0/8,11.0.0.0/8"}, "10.200.0.1\n11.0.0.1\n", 2, "11.0.0.1\n",
+         "kestova: grep: \"10.1.0.0/8\" refused: bits are set past the length 8 (-s): the "
+         "prefix is 10.0.0.0/8\n"},
+        // A bad pattern names its file and line; the others are used.
+        {{"grep", "-f", bad}, "10.0.0.1\n11.0.0.1\n12.0.0.1\n", 2, "10.0.0.1\n11.0.0.1\n",
+         "kestova: grep: \"" + bad + "\" line 2: \"10.0.0.0/33\" refused: length 33 is above "
+         "the family's maximum 32\nkestova: grep: \"" + bad + "\" line 3: \"nonsense\" "
+         "refused: not an IPv4 address (one to four numbers 0..255 joined by \".\")\n"},
+        {{"grep", "-q", "-f", bad}, "11.0.0.1\n", 0, "",
+         "kestova: grep: \"" + bad + "\" line 2: \"10.0.0.0/33\" refused: length 33 is above "
+         "the family's maximum 32\nkestova: grep: \"" + bad + "\" line 3: \"nonsense\" "
+         "refused: not an IPv4 address (one to four numbers 0..255 joined by \".\")\n"},
+        {{"grep", "10.0.0.9-10.0.0.5"}, "", 2, "",
+         "kestova: grep: \"10.0.0.9-10.0.0.5\" refused: the range's last address comes before "
+         "its first\n"},
+        {{"grep", "10.0.0.1-::1"}, "", 2, "",
+         "kestova: grep: \"10.0.0.1-::1\" refused: the range's ends are of two families\n"},
+        // A file that cannot be read: said, the others read, status 2.
+        {{"grep", "10.0.0.0/8", s.dir() + "/none", a}, "", 2,
+         a + ":x 10.0.0.1 y\n",
+         "kestova: grep: cannot open \"" + s.dir() + "/none\": No such file or directory\n"},
+        // Lines: a final CR is printed as it came, blank lines are selected
+        // by -i alone, a line with a NUL byte is refused.
+        {{"grep", "10.0.0.0/8"}, "10.1.1.1\r\n", 0, "10.1.1.1\r\n"},
+        {{"grep", "-i", "10.0.0.0/8"}, "\n10.1.1.1\n \n", 0, "\n \n"},
+        {{"grep", "-v", "10.0.0.0/8"}, "\n11.1.1.1\n", 0, "11.1.1.1\n"},
+        {{"grep", "0.0.0.0/0"}, std::string("10.1.1.1\0junk\n11.1.1.1\n", 23), 2, "11.1.1.1\n",
+         "kestova: grep: (standard input) line 1: \"10.1.1.1\\x00junk\" refused: the line "
+         "holds a NUL byte (at byte 9)\n"},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &arg : r.args) cmd += arg + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+    child_result j = kestova({"grep", "--json", "10.0.0.0/8", a, b});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "grep" and .ok and .count == 1
+        and .lines == [{"file": $dir, "line": 1, "text": "x 10.0.0.1 y"}]
+        and .patterns[0].word == "10.0.0.0/8")", a))
+        << j.out;
+    child_result jc = kestova({"grep", "--json", "-c", "-f", bad, a, b});
+    EXPECT_EQ(jc.status, 2);
+    EXPECT_TRUE(json_holds(jc.out, R"(.ok == false and .error.code == "length_above"
+        and (.counts | map(.count)) == [2, 0] and (.patterns | map(.ok)) == [true, false, true, false])"))
+        << jc.out;
 }
 
 // --- name ---------------------------------------------------------------------
