@@ -89,11 +89,15 @@ public:
             print_refusal(w.role.empty() ? kind_ : w.role.c_str(), w.word, w.r,
                           where_line(line));
         } else if (!stream_ && !lines_) {
-            std::string q = quote(w.word);
-            if (q.size() > width_) {
-                std::printf("%s\n%*s", q.c_str(), int(width_ + 2), "");
+            if (w.word.size() + 2 > width_) {  // too long for the column, however quoted
+                print_quoted(w.word);
+                std::printf("\n%*s", int(width_ + 2), "");
             } else {
-                std::printf("%-*s  ", int(width_), q.c_str());
+                std::string q = quote(w.word);
+                if (q.size() > width_)
+                    std::printf("%s\n%*s", q.c_str(), int(width_ + 2), "");
+                else
+                    std::printf("%-*s  ", int(width_), q.c_str());
             }
             if (role_width_) std::printf("%-*s  ", int(role_width_), w.role.c_str());
             for (size_t i = 0; i < w.r.lines.size(); ++i)
@@ -431,8 +435,8 @@ int name_command(int argc, char **argv) {
 }
 
 void print_json(const json &document) {
-    std::string text = document.dump();
-    std::printf("%s\n", text.c_str());
+    document.print(stdout);
+    putc_unlocked('\n', stdout);
 }
 
 }  // namespace kestova_tool

@@ -270,6 +270,19 @@ std::string quote(std::string_view s) {
     return out + "\"";
 }
 
+void print_quoted(std::string_view s) {
+    std::string piece = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+        append_escaped(piece, static_cast<unsigned char>(s[i]), "\\x%02x");
+        if (piece.size() >= 65536) {
+            fwrite_unlocked(piece.data(), 1, piece.size(), stdout);
+            piece.clear();
+        }
+    }
+    piece += '"';
+    fwrite_unlocked(piece.data(), 1, piece.size(), stdout);
+}
+
 std::string quote_cut(std::string_view s) {
     constexpr size_t shown = 64;
     if (s.size() <= shown) return quote(s);

@@ -169,6 +169,9 @@ void append_escaped(std::string &out, unsigned char c, const char *control_forma
 // control bytes, so that every byte of a word is visible on one line.
 std::string quote(std::string_view s);
 
+// quote(s) written on standard output a piece at a time.
+void print_quoted(std::string_view s);
+
 // As quote, for a word in a message: a word longer than 64 bytes shows its
 // first 64 and its length ("\"...\"... (2097152 bytes)").
 std::string quote_cut(std::string_view s);
