@@ -1198,31 +1198,35 @@ TEST(ToolGrep, SelectsTheLogLinesThatGrepcidrSelects) {
     // makes of the file (line numbers).
     const std::string fixture = std::string(KESTOVA_TOOL_DATA) + "/log_lines.txt";
     const std::vector<std::string> lines = lines_of(fixture);
-    ASSERT_EQ(lines.size(), 24u);
+    ASSERT_EQ(lines.size(), 26u);
     struct {
         std::vector<std::string> options;
         const char *patterns;
         std::vector<int> selected;
     } rows[] = {
         {{}, "10.0.0.0/8", {3, 7, 12, 13, 16, 18, 19, 21, 22}},
-        {{"-v"}, "10.0.0.0/8", {1, 5, 6, 9, 14}},
+        {{"-v"}, "10.0.0.0/8", {1, 5, 6, 9, 14, 26}},
         {{"-x"}, "10.0.0.0/8", {18}},
         {{"-x", "-v"}, "10.0.0.0/8", {1}},
         {{"-x", "-v"}, "192.0.2.0/24", {1, 18}},
-        {{"-i"}, "10.0.0.0/8", {1, 2, 4, 5, 6, 8, 9, 10, 11, 14, 15, 17, 20, 23, 24}},
+        {{"-i"}, "10.0.0.0/8", {1, 2, 4, 5, 6, 8, 9, 10, 11, 14, 15, 17, 20, 23, 24, 25, 26}},
         {{}, "2001:db8::/32", {2, 4, 20}},
-        {{"-v"}, "2001:db8::/32", {8, 13, 24}},
+        {{"-v"}, "2001:db8::/32", {8, 13, 24, 26}},
         {{"-x"}, "2001:db8::/32", {20}},
         // With IPv6 searched, an IPv4-mapped address is an IPv6 one (13),
         // and a run that is no IPv6 address hides the IPv4 one inside (22).
         {{}, "10.0.0.0/8,2001:db8::/32", {2, 3, 4, 7, 12, 16, 18, 19, 20, 21}},
-        {{"-v"}, "10.0.0.0/8,2001:db8::/32", {1, 5, 6, 8, 9, 13, 14, 24}},
+        {{"-v"}, "10.0.0.0/8,2001:db8::/32", {1, 5, 6, 8, 9, 13, 14, 24, 26}},
         {{}, "10.1.2.0/24 192.0.2.0/24", {3, 9, 12, 13, 16, 22}},
         {{}, "10.250.0.5-10.250.0.20", {21}},
         {{}, "fc00::/7", {24}},
         {{"-v"}, "0.0.0.0/0", {}},
-        {{}, "::/0", {2, 4, 8, 13, 20, 24}},
+        // A bare "::" is no address (25); "1.2.3.4::" holds 4:: (26).
+        {{}, "::/0", {2, 4, 8, 13, 20, 24, 26}},
         {{}, "100.64.0.0/10,ff00::/8", {8, 14}},
+        // The last three digits of a longer first part (26).
+        {{}, "192.168.7.0/24", {5, 26}},
+        {{}, "4::/16", {26}},
     };
     for (const auto &r : rows) {
         std::vector<std::string> args{"grep"};

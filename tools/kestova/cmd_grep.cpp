@@ -10,8 +10,10 @@
 
 #include <kestova.h>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,36 @@ bool dotted_quad(const char *s, size_t n, uint32_t &out) {
     return false;
 }
 
+// Whether the word of letters, digits and dots that ends at s[at] holds a
+// digit followed by a dot ("v1.x" in "v1.x10.1.2.3"): the address is then
+// taken for the end of a longer dotted name or number.
+bool after_dotted_word(std::string_view s, size_t at) {
+    bool dot = false;
+    while (at > 0) {
+        const char c = s[--at];
+        if (c == '.')
+            dot = true;
+        else if (is_digit(c) && dot)
+            return true;
+        else if (!is_digit(c) && !is_letter(c))
+            return false;
+    }
+    return false;
+}
+
+// The length of the longest beginning of run that reads as an IPv6
+// address, or 0.
+size_t ipv6_read_length(std::string_view run) {
+    char text[INET6_ADDRSTRLEN];
+    for (size_t n = std::min(run.size(), sizeof text - 1); n >= 2; --n) {
+        std::memcpy(text, run.data(), n);
+        text[n] = '\0';
+        uint8_t bytes[16];
+        if (inet_pton(AF_INET6, text, bytes) == 1) return n;
+    }
+    return 0;
+}
+
 // What a line holds: some address of the searched families, some address
 // inside a pattern.
 struct finding {
@@ -117,16 +149,36 @@ finding look_through(std::string_view s, bool v4, bool v6, bool at_start,
             size_t j = i;
             while (j < n && in_v6_run(s[j])) ++j;
             const std::string_view run = s.substr(i, j - i);
-            const size_t colon = run.find(':'), dot = run.find('.');
+            const size_t colon = run.find(':');
             v6_seen = j;
-            if (colon != std::string_view::npos && (dot == std::string_view::npos || colon < dot)) {
-                size_t start = colon > 4 ? colon - 4 : 0;
-                if (at_start && start > 0) break;
+            if (colon != std::string_view::npos) {
+                // The address begins at most four hex digits before its first
+                // colon, after any dot: "1.2.3.4::" holds "4::".
+                const size_t dot = run.rfind('.', colon);
+                size_t start = std::max(dot == std::string_view::npos ? 0 : dot + 1,
+                                        colon > 4 ? colon - 4 : 0);
+                if (start > 0) {
+                    if (at_start) {
+                        if (v4 && is_digit(c)) goto ipv4;
+                        break;
+                    }
+                    // What comes before is looked at as IPv4 text (when IPv4
+                    // is searched), the address from its beginning on.
+                    v6_seen = i + start;
+                    if (!v4 || !is_digit(c)) {
+                        i = v4 ? i + 1 : i + start;
+                        continue;
+                    }
+                    goto ipv4;
+                }
                 const size_t len = run.size() - start;
                 net_prefix a;
                 char text[48];
                 bool ok = false;
-                if (len < sizeof text && (j == n || !is_letter(s[j]))) {
+                // "::" alone, with no digit, is not taken for an address.
+                const bool digit =
+                    at_start || run.find_first_not_of(":.", start) != std::string_view::npos;
+                if (digit && len < sizeof text && (j == n || !is_letter(s[j]))) {
                     std::memcpy(text, run.data() + start, len);
                     text[len] = '\0';
                     ok = get_addr_1(&a, text, AF_INET6) == 0;
@@ -149,7 +201,20 @@ finding look_through(std::string_view s, bool v4, bool v6, bool at_start,
                     v6_seen = i;
                     continue;
                 }
-                i = j;
+                // Of a run that does not read whole, what reads as an
+                // address at its beginning is passed over: when it holds a
+                // digit, the rest holds no IPv6 address but may hold an IPv4
+                // one ("1::.10.1.2.3"); a bare "::" is no part of what follows
+                // ("::.10.1.2.3", "::..2001:db8::1").
+                const size_t read = ipv6_read_length(run.substr(start));
+                if (read == 0 || run[start + read] == ':') {
+                    i = j;
+                } else {
+                    const bool held = run.substr(start, read).find_first_not_of(':') !=
+                                      std::string_view::npos;
+                    i += start + read;
+                    v6_seen = held ? j : i;
+                }
                 continue;
             }
             if (!v4) {
@@ -157,18 +222,33 @@ finding look_through(std::string_view s, bool v4, bool v6, bool at_start,
                 continue;
             }
         }
+    ipv4:
         if (v4 && is_digit(c)) {
             size_t j = i;
             while (j < n && (is_digit(s[j]) || s[j] == '.')) ++j;
+            // Of a first part longer than three digits, the last three.
+            size_t start = i;
+            while (start < j && is_digit(s[start])) ++start;
+            start = start - i > 3 ? start - 3 : i;
             uint32_t a;
-            if (dotted_quad(s.data() + i, j - i, a) && (j == n || !is_letter(s[j]))) {
+            if ((!at_start || start == 0) && dotted_quad(s.data() + start, j - start, a) &&
+                (j == n || !is_letter(s[j])) && !after_dotted_word(s, start)) {
                 f.any = true;
                 if (set.contains_ipv4(a)) {
                     f.inside = true;
                     return f;
                 }
             }
-            i = j;
+            // Digits read as IPv4 text before an IPv6 address go on there
+            // ("12001:db8::" holds 2001:db8::); dotted text goes on after
+            // itself ("192.168.0.1:10.1.2.3" holds 10.1.2.3).
+            if (v6 && v6_seen > i && v6_seen < j &&
+                std::memchr(s.data() + i, '.', j - i) == nullptr) {
+                i = v6_seen;
+            } else {
+                i = j;
+                v6_seen = std::min(v6_seen, j);
+            }
             continue;
         }
         ++i;
