@@ -147,7 +147,9 @@ bool read_arguments(const char *command, int argc, char **argv,
         } else if (arg == "--json") {
             out.json = true;
         } else if (arg == "--json-lines") {
-            out.json_lines = true;
+            // A subcommand without words of its own writes its one JSON
+            // document, which is one line.
+            out.json_lines = out.json = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else if (arg[1] == 'h') {
