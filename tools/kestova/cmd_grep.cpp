@@ -128,15 +128,17 @@ struct finding {
     bool any = false, inside = false;
 };
 
-// Looks through a line for addresses as grepcidr does on log lines.  An
-// IPv4 address is a run of digits and dots that begins with a digit and
-// reads as a dotted quad, with no letter right after it.  With IPv6
-// searched, a run of hex digits, colons and dots whose first colon comes
-// before its first dot is an IPv6 address when it reads as one (the last
-// four digits of a longer first group; a lone colon before it left out),
-// with no letter right after it; a run that does not read as one hides
-// what it holds, so that no IPv4 address inside it counts.  at_start:
-// only an address at the start of the line counts.
+// Looks through a line for addresses as grepcidr does on log lines (the
+// rules are set out in kestova(1)).  An IPv4 address is a run of digits and
+// dots that begins with a digit and reads as a dotted quad (the last three
+// digits of a longer first part), with no letter right after it and no
+// dotted word such as "v2.x" right before it.  With IPv6 searched, an IPv6
+// address begins at most four hex digits before a colon, after any dot,
+// runs over hex digits, colons and dots, reads as an address, holds a digit
+// and has no letter right after it; a lone colon before it is left out.  A
+// run that does not read as one hides the IPv4 address inside it, unless
+// what begins it reads as an address and a dot follows.  at_start: only an
+// address at the start of the line counts.
 finding look_through(std::string_view s, bool v4, bool v6, bool at_start,
                      const prefix_set &set) {
     finding f;
