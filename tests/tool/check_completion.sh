@@ -46,7 +46,7 @@ expect "$(accepted)" ""
 expect "$(accepted parse)" parse ""
 expect "$(accepted name)" name ""
 expect "parse" pa
-expect "--json --help --version" -
+expect "--json --json-lines --help --version" -
 expect "unsigned u64 u32 u16 u8" parse u
 expect "s16 s8 scope" --json parse --base 16 s
 expect "" parse u8 ""
@@ -55,9 +55,13 @@ expect "inet inet6" route --family in
 expect "ipv4 ipv6" match --family ip
 expect "" parse --base ""
 expect "rttable rtprot" name rt
-expect "--json --help --base --family --len --dir --line-buffered" parse --
-expect "--json --help --dir --list" check --
-expect "--json --help --family -f --file -v --invert-match -c --count --line-buffered" match -
+expect "--json --json-lines --help --base --family --len --dir --line-buffered" parse --
+expect "--json --json-lines --help --dir --list" check --
+expect "--json --json-lines --help --family -f --file -v --invert-match -c --count -q --quiet --line-buffered" match -
+expect "--json --json-lines --help -e --regexp -f --file -v --invert-match -i -x -s -c --count -q --quiet -H --with-filename -h --no-filename -V --line-buffered" grep -
+# Options before the command are the command's.
+expect "ipv4 ipv6" --json --family ip
+expect "u8" --family 4 parse u8
 expect "table tos" route 10.0.0.0/8 t
 expect "--dir" check --d
 expect "rttable rtprot" name --dir "$PWD" rt
@@ -68,6 +72,33 @@ touch "$tmp/draft-file"
 expect "$tmp/drafts" check --dir "$tmp/dr"
 expect "$tmp/draft-file $tmp/drafts" batch "$tmp/dra"
 expect "$tmp/draft-file $tmp/drafts" match -f "$tmp/dra"
+expect "$tmp/draft-file $tmp/drafts" grep -f "$tmp/dra"
+expect "$tmp/draft-file $tmp/drafts" grep 10.0.0.0/8 "$tmp/dra"
+expect "$tmp/draft-file $tmp/drafts" grep -e 10/8 "$tmp/dra"
+expect "" grep "$tmp/dra"
+
+# A name with a blank is one reply, and readline is asked to treat the
+# replies as file names (quoted, directories marked with a slash).
+touch "$tmp/my log" "$tmp/my list"
+compopt() { [ "$1 $2" = "-o filenames" ] && echo asked >>"$tmp/compopt"; }
+replies() {
+    COMP_WORDS=(kestova "$@")
+    COMP_CWORD=$#
+    : >"$tmp/compopt"
+    _kestova
+    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' '|'
+}
+for line in "grep 10/8" "grep -f" "match -f" "batch"; do
+    # shellcheck disable=SC2086
+    got=$(replies $line "$tmp/my")
+    if [ "$got" != "$tmp/my list|$tmp/my log|" ] || ! grep -q asked "$tmp/compopt"; then
+        echo "kestova $line $tmp/my|: replies \"$got\", compopt $(cat "$tmp/compopt")"
+        fail=1
+    fi
+done
+got=$(replies check --dir "$tmp/d")
+[ "$got" = "$tmp/drafts|$tmp/dump|" ] && grep -q asked "$tmp/compopt" || { echo "check --dir: replies \"$got\""; fail=1; }
+unset -f compopt
 
 # The names of the tables after each keyword of a route (abbreviated too),
 # after parse KIND, and the numbers after name KIND: the built-in ones and

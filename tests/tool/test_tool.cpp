@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
 
 #include <cstdio>
@@ -119,18 +120,34 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         std::vector<std::string> args;
         const char *message;
     } rows[] = {
-        {{}, "kestova: no command given; accepted: route, parse, name, match, check, batch, hz\n"},
+        {{}, "kestova: no command given; accepted: route, parse, name, match, grep, check, batch, "
+             "hz\n"},
         {{"frobnicate"}, "kestova: unknown command \"frobnicate\"; accepted: route, parse, "
-                         "name, match, check, batch, hz\n"},
-        {{"--frob"}, "kestova: unknown option \"--frob\"; accepted: --json, --help, --version\n"},
+                         "name, match, grep, check, batch, hz\n"},
+        {{"--frob"}, "kestova: unknown option \"--frob\" with no command after it; accepted: "
+                     "--json, --json-lines, --help, --version, or the options of a command\n"},
+        // Before the command, its options are read as its own.
+        {{"--frob", "parse", "u8", "1"}, "kestova: unknown option \"--frob\"; accepted: --json, "
+                                         "--json-lines, --help, --base, --family"},
+        {{"--family", "6", "match"}, "kestova: no prefix given\n"},
+        {{"--dir"}, "kestova: option --dir needs a value\n"},
+        // match and grep: an option they do not know, wherever it stands.
+        {{"match", "-vx", "10/8"}, "kestova: unknown option \"-x\"; accepted: --json, "},
+        {{"match", "10/8", "10.0.0.1", "--frob"}, "kestova: unknown option \"--frob\"; "},
+        {{"grep", "-z", "10/8"}, "kestova: unknown option \"-z\"; accepted: --json, "},
+        {{"grep"}, "kestova: no pattern given\n"},
+        {{"grep", "-f"}, "kestova: option -f needs a value\n"},
+        {{"grep", "-f", "-"}, "kestova: standard input cannot give both the patterns"},
+        {{"match", "-f", "-"}, "kestova: standard input cannot give both the prefixes"},
+        {{"match", "-f", "-", "10.0.0.1", "-"}, "kestova: standard input cannot give both"},
         {{"parse"}, "kestova: no kind given; accepted: integer, unsigned, u64, u32, u16, u8, "},
         {{"parse", "u9", "1"}, "kestova: unknown kind \"u9\"; accepted: integer, unsigned, "},
         {{"parse", "u8"}, "kestova: no words to read\n"},
         {{"parse", "--frob", "u8", "1"},
-         "kestova: unknown option \"--frob\"; accepted: --json, --help, --base, --family, "
-         "--len, --dir, --line-buffered (\"--\" ends the options)\n"},
-        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, --help, "
-                              "--dir, --list (\"--\" ends the options)\n"},
+         "kestova: unknown option \"--frob\"; accepted: --json, --json-lines, --help, --base, "
+         "--family, --len, --dir, --line-buffered (\"--\" ends the options)\n"},
+        {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, "
+                              "--json-lines, --help, --dir, --list (\"--\" ends the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
          "kestova: option --base takes a whole number, not \"ten\"\n"},
         {{"parse", "--len", "-1", "hex", "1"},
@@ -452,18 +469,25 @@ TEST(ToolParse, AddressesAndPrefixes) {
          "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
          "                    4 bytes: 0a:01:00:00\n"
          "                    network 10.1.0.0/16, netmask 255.255.0.0, broadcast 10.1.255.255\n"
-         "                    65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
+         "                    wildcard 0.0.255.255\n"
+         "                    65536 addresses, 65534 hosts 10.1.0.1 to 10.1.255.254\n"
+         "                    type Private-Use (10.0.0.0/8, RFC 1918)\n"
          "\"10.0.0.0/255.255\"  prints as 10.0.0.0\n"
          "                    family 2 (inet), bit_len 16 (PREFIX_LEN_GIVEN)\n"
          "                    4 bytes: 0a:00:00:00\n"
          "                    network 10.0.0.0/16, netmask 255.255.0.0, broadcast 10.0.255.255\n"
-         "                    65536 addresses, hosts 10.0.0.1 to 10.0.255.254\n"
+         "                    wildcard 0.0.255.255\n"
+         "                    65536 addresses, 65534 hosts 10.0.0.1 to 10.0.255.254\n"
+         "                    type Private-Use (10.0.0.0/8, RFC 1918)\n"
          "\"2001:db8::/128\"    prints as 2001:db8::\n"
          "                    family 10 (inet6), bit_len 128 (PREFIX_LEN_GIVEN)\n"
          "                    16 bytes: 20:01:0d:b8:00:00:00:00:00:00:00:00:00:00:00:00\n"
          "                    network 2001:db8::/128\n"
          "                    expanded 2001:0db8:0000:0000:0000:0000:0000:0000\n"
+         "                    first 2001:db8::\n"
+         "                    last 2001:db8::\n"
          "                    1 address\n"
+         "                    type Documentation (2001:db8::/32, RFC 3849)\n"
          "\"default\"           prints as ???\n"
          "                    family 0 (unspec), bit_len 0\n"
          "                    0 bytes\n"
@@ -498,21 +522,57 @@ TEST(ToolParse, PrefixFacts) {
         const char *word;
         const char *facts;
     } rows[] = {
-        {"192.168.1.77/24", "network 192.168.1.0/24, netmask 255.255.255.0, broadcast "
-                            "192.168.1.255\n256 addresses, hosts 192.168.1.1 to 192.168.1.254\n"},
-        {"10.0.0.1/31", "network 10.0.0.0/31, netmask 255.255.255.254, no broadcast\n"
-                        "2 addresses, hosts 10.0.0.0 to 10.0.0.1\n"},
-        {"10.0.0.1/32", "network 10.0.0.1/32, netmask 255.255.255.255, no broadcast\n"
-                        "1 address, one host 10.0.0.1\n"},
-        {"0.0.0.0/0", "network 0.0.0.0/0, netmask 0.0.0.0, broadcast 255.255.255.255\n"
-                      "4294967296 addresses, hosts 0.0.0.1 to 255.255.255.254\n"},
+        {"192.168.1.77/26", "network 192.168.1.64/26, netmask 255.255.255.192, "
+                            "broadcast 192.168.1.127\nwildcard 0.0.0.63\n"
+                            "64 addresses, 62 hosts 192.168.1.65 to 192.168.1.126\n"
+                            "type Private-Use (192.168.0.0/16, RFC 1918)\n"},
+        {"100.64.0.0/10", "network 100.64.0.0/10, netmask 255.192.0.0, "
+                          "broadcast 100.127.255.255\nwildcard 0.63.255.255\n"
+                          "4194304 addresses, 4194302 hosts 100.64.0.1 to 100.127.255.254\n"
+                          "type Shared Address Space (100.64.0.0/10, RFC 6598)\n"},
+        // The smallest block that holds the whole prefix; none for a wider one.
+        {"100.0.0.0/8", "network 100.0.0.0/8, netmask 255.0.0.0, "
+                        "broadcast 100.255.255.255\nwildcard 0.255.255.255\n"
+                        "16777216 addresses, 16777214 hosts 100.0.0.1 to 100.255.255.254\n"
+                        "type none: no special-purpose block holds the whole prefix\n"},
+        {"192.0.0.9", "network 192.0.0.9/32, netmask 255.255.255.255, "
+                      "no broadcast\nwildcard 0.0.0.0\n1 address, one host 192.0.0.9\n"
+                      "type Port Control Protocol Anycast (192.0.0.9/32, RFC 7723)\n"},
+        {"10.0.0.1/31", "network 10.0.0.0/31, netmask 255.255.255.254, "
+                        "no broadcast\nwildcard 0.0.0.1\n"
+                        "2 addresses, 2 hosts 10.0.0.0 to 10.0.0.1\n"
+                        "type Private-Use (10.0.0.0/8, RFC 1918)\n"},
+        {"0.0.0.0/0", "network 0.0.0.0/0, netmask 0.0.0.0, broadcast "
+                      "255.255.255.255\nwildcard 255.255.255.255\n"
+                      "4294967296 addresses, 4294967294 hosts 0.0.0.1 to 255.255.255.254\n"
+                      "type none: no special-purpose block holds the whole prefix\n"},
+        {"239.1.2.0/24", "network 239.1.2.0/24, netmask 255.255.255.0, "
+                         "broadcast 239.1.2.255\nwildcard 0.0.0.255\n"
+                         "256 addresses, 254 hosts 239.1.2.1 to 239.1.2.254\n"
+                         "type Multicast: Administratively Scoped Block (239.0.0.0/8, RFC 2365)\n"},
         {"10.0.0.0/255.255.255.0", "network 10.0.0.0/24, netmask 255.255.255.0, broadcast "
-                                   "10.0.0.255\n256 addresses, hosts 10.0.0.1 to 10.0.0.254\n"},
-        {"2001:db8:1::/48", "network 2001:db8:1::/48\n"
-                            "expanded 2001:0db8:0001:0000:0000:0000:0000:0000\n"
-                            "1208925819614629174706176 addresses\n"},
+                                   "10.0.0.255\nwildcard 0.0.0.255\n256 addresses, 254 hosts "
+                                   "10.0.0.1 to 10.0.0.254\ntype Private-Use (10.0.0.0/8, RFC 1918)\n"},
+        {"2001:db8::1/64", "network 2001:db8::/64\n"
+                           "expanded 2001:0db8:0000:0000:0000:0000:0000:0001\n"
+                           "first 2001:db8::\nlast 2001:db8::ffff:ffff:ffff:ffff\n"
+                           "18446744073709551616 addresses\n"
+                           "type Documentation (2001:db8::/32, RFC 3849)\n"},
+        {"fe80::/10", "network fe80::/10\nexpanded fe80:0000:0000:0000:0000:0000:0000:0000\n"
+                      "first fe80::\nlast febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n"
+                      "332306998946228968225951765070086144 addresses\n"
+                      "type Link-Local Unicast (fe80::/10, RFC 4291)\n"},
+        {"fd12:3456::/48", "network fd12:3456::/48\n"
+                           "expanded fd12:3456:0000:0000:0000:0000:0000:0000\n"
+                           "first fd12:3456::\nlast fd12:3456:0:ffff:ffff:ffff:ffff:ffff\n"
+                           "1208925819614629174706176 addresses\n"
+                           "type Unique-Local (fc00::/7, RFC 4193)\n"},
+        {"::1", "network ::1/128\nexpanded 0000:0000:0000:0000:0000:0000:0000:0001\n"
+                "first ::1\nlast ::1\n1 address\ntype Loopback Address (::1/128, RFC 4291)\n"},
         {"::/0", "network ::/0\nexpanded 0000:0000:0000:0000:0000:0000:0000:0000\n"
-                 "340282366920938463463374607431768211456 addresses\n"},
+                 "first ::\nlast ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n"
+                 "340282366920938463463374607431768211456 addresses\n"
+                 "type none: no special-purpose block holds the whole prefix\n"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.word);
@@ -529,11 +589,18 @@ TEST(ToolParse, PrefixFacts) {
     }
     child_result j = kestova({"parse", "--json", "prefix", "10.0.0.1/31", "2001:db8::/64"});
     EXPECT_TRUE(json_holds(j.out, R"(.words[0].prefix == {"network": "10.0.0.0", "length": 31,
-        "netmask": "255.255.255.254", "broadcast": null, "first_host": "10.0.0.0",
-        "last_host": "10.0.0.1", "addresses": 2, "addresses_string": "2"}
+        "netmask": "255.255.255.254", "wildcard": "0.0.0.1", "broadcast": null,
+        "first_host": "10.0.0.0", "last_host": "10.0.0.1", "hosts": 2, "first": "10.0.0.0",
+        "last": "10.0.0.1", "addresses": 2, "addresses_string": "2",
+        "type": {"name": "Private-Use", "block": "10.0.0.0/8", "rfc": "RFC 1918"}}
         and .words[1].prefix.addresses_string == "18446744073709551616"
+        and .words[1].prefix.last == "2001:db8::ffff:ffff:ffff:ffff"
+        and .words[1].prefix.type.rfc == "RFC 3849"
         and (.words[1].prefix | has("addresses") | not))"))
         << j.out;
+    child_result none = kestova({"route", "--json", "0.0.0.0/0"});
+    EXPECT_TRUE(json_holds(none.out, R"(.words[0].prefix.type == null
+        and .words[0].prefix.hosts == 4294967294)")) << none.out;
 }
 
 TEST(ToolParse, LinkLayerAddressRefusalKeepsTheLibrarysOwnLine) {
@@ -677,10 +744,9 @@ TEST(ToolInput, LinesNameTheirNumber) {
                      "kestova: u8: line 2: \"x\" refused: no number at \"x\" (digits of base 0: "
                      "decimal, 0x hex, leading 0 octal expected)\n");
     EXPECT_NE(c.out.find("note: line 3: the leading 0 makes it octal"), std::string::npos) << c.out;
-    child_result m = kestova({"match", "10.0.0.0/8"}, {}, "10.0.0.1\n\nbogus\n");
-    EXPECT_EQ(m.err, "kestova: match: line 2: \"\" refused: not an IPv4 address (one to "
-                     "four numbers 0..255 joined by \".\")\n"
-                     "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
+    // A blank line is skipped, but counts.
+    child_result m = kestova({"match", "10.0.0.0/8"}, {}, "10.0.0.1\n \t\r\nbogus\n");
+    EXPECT_EQ(m.err, "kestova: match: line 3: \"bogus\" refused: not an IPv4 address (one to "
                      "four numbers 0..255 joined by \".\")\n");
     child_result j = kestova({"--json", "parse", "u8", "9", "-"}, {}, input);
     EXPECT_TRUE(json_holds(j.out, R"(.ok == false and (.words | map(.line)) == [null, 1, 2, 3]
@@ -690,6 +756,65 @@ TEST(ToolInput, LinesNameTheirNumber) {
     EXPECT_TRUE(json_holds(jm.out, R"((.words | map(.line)) == [1, 2]
         and .words[1].error.code == "not_ipv4" and .matched == 1 and .ok)"))
         << jm.out;
+}
+
+TEST(ToolInput, LinesAreReadAlikeEverywhere) {
+    const std::string nul("7\0x\n", 4);
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out, err;
+    } rows[] = {
+        // A final CR is no part of the word.
+        {{"parse", "u8", "-"}, "7\r\n", 0, "\"7\"                       7 (0x7)\n", ""},
+        {{"name", "rtprot", "-"}, "4\r\n", 0,
+         "\"4\"                       4 (0x4), prints as \"static\"\n", ""},
+        {{"match", "10.0.0.0/8"}, "10.1.1.1\r\n", 0, "10.1.1.1\r\n", ""},
+        // Blank lines: a refused empty word for parse; skipped by match.
+        {{"parse", "u8", "-"}, "\n", 1, "", "kestova: u8: line 1: \"\" refused: the word is empty\n"},
+        {{"match", "-v", "10.0.0.0/8"}, "\n \t\n11.0.0.1\n", 0, "11.0.0.1\n", ""},
+        // A NUL byte: the line is refused, never read up to the NUL.
+        {{"parse", "u8", "-"}, nul, 1, "",
+         "kestova: u8: line 1: \"7\\x00x\" refused: the line holds a NUL byte (at byte 2)\n"},
+        {{"name", "rtprot", "-"}, nul, 1, "",
+         "kestova: rtprot: line 1: \"7\\x00x\" refused: the line holds a NUL byte (at byte 2)\n"},
+        {{"match", "0.0.0.0/0"}, std::string("10.1.1.1\0junk\n", 14), 1, "",
+         "kestova: match: line 1: \"10.1.1.1\\x00junk\" refused: the line holds a NUL byte "
+         "(at byte 9)\n"},
+        // Options before the command are the command's.
+        {{"--family", "6", "parse", "addr", "-"}, "1.2.3.4\n", 1, "",
+         "kestova: addr: line 1: \"1.2.3.4\" refused: not an IPv6 address (eight groups of 1 "
+         "to 4 hex digits joined by \":\", one \"::\" for a run of zero groups)\n"},
+        {{"-v", "match", "10.0.0.0/8"}, "10.0.0.1\n11.0.0.1\n", 0, "11.0.0.1\n", ""},
+        {{"-c", "grep", "10.0.0.0/8"}, "10.0.0.1\n11.0.0.1\n", 0, "1\n", ""},
+        {{"--dir=/", "--line-buffered", "name", "rtprot", "-"}, "4\n", 0,
+         "\"4\"                       4 (0x4), prints as \"static\"\n", ""},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &a : r.args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+    // An error line shows the first 64 bytes of a long word and its length,
+    // wherever the word stands in the message.
+    const std::string word = "1" + std::string(1 << 21, 'x');
+    const std::string cut = "\"1" + std::string(63, 'x') + "\"... (2097153 bytes)";
+    const std::string rest = "\"" + std::string(64, 'x') + "\"... (2097152 bytes)";
+    for (const auto &args : {std::vector<std::string>{"parse", "u8", "-"},
+                             std::vector<std::string>{"match", "10.0.0.0/8"}}) {
+        SCOPED_TRACE(args[0]);
+        child_result c = kestova(args, {}, word + "\n");
+        EXPECT_EQ(c.status, 1);
+        EXPECT_LT(c.err.size(), 400u) << c.err.substr(0, 400);
+        EXPECT_NE(c.err.find("line 1: " + cut + " refused: "), std::string::npos) << c.err;
+    }
+    EXPECT_NE(kestova({"parse", "u8", "-"}, {}, word + "\n").err.find("text after the number: " + rest),
+              std::string::npos);
 }
 
 // --- input and output failures --------------------------------------------------
@@ -834,6 +959,19 @@ TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
         {{"parse", "--line-buffered", "u8", "-"}, {"7\n", "8\n"}, {"7 (0x7)", "8 (0x8)"}},
         {{"name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"}, {"zebra", "kernel"}},
         {{"batch", "--line-buffered"}, {"one\n", "two\n"}, {"\"one\"", "\"two\""}},
+        {{"grep", "--line-buffered", "10.0.0.0/8"}, {"a 10.0.0.1 b\n", "11.0.0.1 10.0.0.2\n"},
+         {"a 10.0.0.1 b\n", "11.0.0.1 10.0.0.2\n"}},
+        // JSON Lines: one object a line, each as it is read.
+        {{"match", "--line-buffered", "--json-lines", "10.0.0.0/8"}, {"10.0.0.1\n", "11.0.0.1\n"},
+         {"\"line\":1,\"ok\":true,\"family_name\":\"inet\",\"matches\":true}\n",
+          "\"line\":2,\"ok\":true,\"family_name\":\"inet\",\"matches\":false}\n"}},
+        {{"grep", "--line-buffered", "--json-lines", "10.0.0.0/8"}, {"a 10.0.0.1\n", "b 10.0.0.2\n"},
+         {"{\"file\":\"(standard input)\",\"line\":1,\"text\":\"a 10.0.0.1\"}\n",
+          "{\"file\":\"(standard input)\",\"line\":2,\"text\":\"b 10.0.0.2\"}\n"}},
+        {{"parse", "--json-lines", "--line-buffered", "u8", "-"}, {"7\n", "x\n"},
+         {"{\"word\":\"7\",\"line\":1,\"ok\":true", "{\"word\":\"x\",\"line\":2,\"ok\":false"}},
+        {{"--json-lines", "name", "--line-buffered", "rtprot", "-"}, {"11\n", "2\n"},
+         {"\"line\":1,", "\"line\":2,"}},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.args[0]);
@@ -851,6 +989,39 @@ TEST(ToolIo, EachLineIsWrittenBeforeTheNextIsRead) {
         int status;
         waitpid(pid, &status, 0);
     }
+}
+
+// jq reads the text as JSON Lines (each line one document) and the filter
+// holds of their array.
+bool json_lines_hold(const std::string &text, const std::string &filter) {
+    std::istringstream in(text);
+    std::string array = "[";
+    for (std::string line; std::getline(in, line);) array += (array.size() > 1 ? "," : "") + line;
+    // Only the whole lines count: a document split over two lines fails.
+    return json_holds(array + "]", filter);
+}
+
+TEST(ToolIo, JsonLinesEndWithASummary) {
+    child_result m = kestova({"match", "--json-lines", "10.0.0.0/8"}, {}, "10.0.0.1\nx\n\n11.0.0.1\n");
+    EXPECT_EQ(m.status, 0);
+    EXPECT_TRUE(json_lines_hold(m.out, R"(length == 4 and (.[0:3] | map(.line)) == [1, 2, 4]
+        and .[1].error.code == "not_ipv4" and .[3].summary and .[3].command == "match"
+        and .[3].matched == 1 and .[3].count == 1 and .[3].ok)"))
+        << m.out;
+    child_result p = kestova({"parse", "--json-lines", "u8", "1", "-"}, {}, "300\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(json_lines_hold(p.out, R"(length == 3 and .[0].word == "1" and .[1].line == 1
+        and .[1].error.code == "above" and .[2] == {"command": "parse", "kind": "u8", "base": 0,
+        "summary": true, "ok": false})"))
+        << p.out;
+    child_result g = kestova({"grep", "--json-lines", "-c", "10.0.0.0/8"}, {}, "10.0.0.1\n");
+    EXPECT_TRUE(json_lines_hold(g.out, R"jq(length == 1 and .[0].summary and .[0].count == 1
+        and .[0].counts == [{"file": "(standard input)", "count": 1}])jq"))
+        << g.out;
+    // --json stays one document.
+    child_result j = kestova({"grep", "--json", "10.0.0.0/8"}, {}, "10.0.0.1\n10.0.0.2\n");
+    EXPECT_EQ(std::count(j.out.begin(), j.out.end(), '\n'), 1) << j.out;
+    EXPECT_TRUE(json_holds(j.out, "(.lines | length) == 2")) << j.out;
 }
 
 TEST(ToolIo, AClosedPipeEndsQuietly) {
@@ -947,11 +1118,14 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
     child_result once = kestova({"match", "10.0.0.0/8"}, {}, "::1\n::2\n10.0.0.1\n::3\n");
     EXPECT_EQ(once.err, "kestova: match: line 1: \"::1\" is of family inet6, which no prefix "
                         "is: no inet6 address can match (said once)\n");
-    for (const char *list : {"10.0.0.0/33", "10.0.0.0/8,", "10/8,,11/8"}) {
+    // A refused prefix is reported; the others are still used, and the
+    // status is 2 at the end.
+    for (const auto &[list, out] : {std::pair{"10.0.0.0/33", ""}, {"10.0.0.0/8,", "10.0.0.1\n"},
+                                    {"10/8,,11/8", "10.0.0.1\n"}, {"11/8,x,10/8", "10.0.0.1\n"}}) {
         SCOPED_TRACE(list);
         child_result prefix = kestova({"match", list, "10.0.0.1"});
         EXPECT_EQ(prefix.status, 2);
-        EXPECT_EQ(prefix.out, "");
+        EXPECT_EQ(prefix.out, out);
         EXPECT_NE(prefix.err.find(" refused: "), std::string::npos) << prefix.err;
     }
     EXPECT_EQ(kestova({"match", "10.0.0.0/33", "10.0.0.1"}).err,
@@ -988,12 +1162,20 @@ TEST(ToolMatch, PrefixesFromAFile) {
     child_result two = kestova({"match", "-f", list, "--file=" + more, "172.16.0.1", "8.8.8.8"});
     EXPECT_EQ(two.out, "172.16.0.1\n");
     // A bad prefix names its file and line.
-    const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/99\n");
-    child_result b = kestova({"match", "-f", bad, "10.0.0.1"});
+    // Every bad prefix names its file and line; the good ones are used and
+    // the status is 2.  A comment may follow a prefix.
+    const std::string bad = s.write("bad", "10.0.0.0/8 # ours\n10.0.0.0/99\n11/8, 1.2.3.4.5\n");
+    child_result b = kestova({"match", "-f", bad, "10.0.0.1", "11.0.0.1", "12.0.0.1"});
     EXPECT_EQ(b.status, 2);
-    EXPECT_EQ(b.out, "");
+    EXPECT_EQ(b.out, "10.0.0.1\n11.0.0.1\n");
     EXPECT_EQ(b.err, "kestova: match: \"" + bad + "\" line 2: \"10.0.0.0/99\" refused: length 99 "
-                     "is above the family's maximum 32\n");
+                     "is above the family's maximum 32\n"
+                     "kestova: match: \"" + bad + "\" line 3: \"1.2.3.4.5\" refused: more than "
+                     "four parts at \".5\"\n");
+    // -f - reads the prefixes from standard input; the addresses are words.
+    child_result in = kestova({"match", "-f", "-", "10.0.0.1", "11.0.0.1"}, {}, "11.0.0.0/8\n");
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.out, "11.0.0.1\n");
     child_result missing = kestova({"match", "-f", s.dir() + "/none", "10.0.0.1"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "kestova: match: cannot open \"" + s.dir() + "/none\": No such file "
@@ -1002,6 +1184,174 @@ TEST(ToolMatch, PrefixesFromAFile) {
     const std::string empty = s.write("empty", "# none yet\n");
     EXPECT_EQ(kestova({"match", "-f", empty, "10.0.0.1"}).status, 1);
     EXPECT_EQ(kestova({"match", "-v", "-f", empty, "10.0.0.1"}).out, "10.0.0.1\n");
+}
+
+// --- grep ---------------------------------------------------------------------
+
+// The lines of a file, from 1.
+std::vector<std::string> lines_of(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ToolGrep, SelectsTheLogLinesThatGrepcidrSelects) {
+    // Web-server, mail, firewall, name-server and syslog lines, and lines
+    // of text around addresses; each selection is the one grepcidr 2.0
+    // makes of the file (line numbers).
+    const std::string fixture = std::string(KESTOVA_TOOL_DATA) + "/log_lines.txt";
+    const std::vector<std::string> lines = lines_of(fixture);
+    ASSERT_EQ(lines.size(), 26u);
+    struct {
+        std::vector<std::string> options;
+        const char *patterns;
+        std::vector<int> selected;
+    } rows[] = {
+        {{}, "10.0.0.0/8", {3, 7, 12, 13, 16, 18, 19, 21, 22}},
+        {{"-v"}, "10.0.0.0/8", {1, 5, 6, 9, 14, 26}},
+        {{"-x"}, "10.0.0.0/8", {18}},
+        {{"-x", "-v"}, "10.0.0.0/8", {1}},
+        {{"-x", "-v"}, "192.0.2.0/24", {1, 18}},
+        {{"-i"}, "10.0.0.0/8", {1, 2, 4, 5, 6, 8, 9, 10, 11, 14, 15, 17, 20, 23, 24, 25, 26}},
+        {{}, "2001:db8::/32", {2, 4, 20}},
+        {{"-v"}, "2001:db8::/32", {8, 13, 24, 26}},
+        {{"-x"}, "2001:db8::/32", {20}},
+        // With IPv6 searched, an IPv4-mapped address is an IPv6 one (13),
+        // and a run that is no IPv6 address hides the IPv4 one inside (22).
+        {{}, "10.0.0.0/8,2001:db8::/32", {2, 3, 4, 7, 12, 16, 18, 19, 20, 21}},
+        {{"-v"}, "10.0.0.0/8,2001:db8::/32", {1, 5, 6, 8, 9, 13, 14, 24, 26}},
+        {{}, "10.1.2.0/24 192.0.2.0/24", {3, 9, 12, 13, 16, 22}},
+        {{}, "10.250.0.5-10.250.0.20", {21}},
+        {{}, "fc00::/7", {24}},
+        {{"-v"}, "0.0.0.0/0", {}},
+        // A bare "::" is no address (25); "1.2.3.4::" holds 4:: (26).
+        {{}, "::/0", {2, 4, 8, 13, 20, 24, 26}},
+        {{}, "100.64.0.0/10,ff00::/8", {8, 14}},
+        // The last three digits of a longer first part (26).
+        {{}, "192.168.7.0/24", {5, 26}},
+        {{}, "4::/16", {26}},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args{"grep"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.push_back(r.patterns);
+        args.push_back(fixture);
+        std::string cmd;
+        for (const auto &a : args) cmd += a + " ";
+        SCOPED_TRACE(cmd);
+        std::string expected;
+        for (int n : r.selected) expected += lines[size_t(n - 1)] + "\n";
+        child_result c = kestova(args);
+        EXPECT_EQ(c.status, r.selected.empty() ? 1 : 0) << c.err;
+        EXPECT_EQ(c.out, expected);
+        EXPECT_EQ(c.err, "");
+        args.insert(args.begin() + 1, "-c");
+        EXPECT_EQ(kestova(args).out, std::to_string(r.selected.size()) + "\n");
+    }
+}
+
+TEST(ToolGrep, OptionsStatusesAndPatterns) {
+    scratch s;
+    const std::string a = s.write("a", "x 10.0.0.1 y\nz 11.0.0.1\n");
+    const std::string b = s.write("b", "nothing\n");
+    const std::string nets = s.write("nets", "# ours\n10.0.0.0/8 # the office\n\n"
+                                             "192.168.0.0/16, 172.16.0.0/12\n");
+    const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/33\n11.0.0.0/8 nonsense\n");
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out, err = {};
+    } rows[] = {
+        {{"grep", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\n", 0, "a 10.0.0.1\n"},
+        {{"grep", "10.0.0.0/8"}, "b 11.0.0.1\n", 1, ""},
+        {{"grep", "-vc", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\nc\n", 0, "1\n"},
+        {{"grep", "-q", "10.0.0.0/8"}, "a 10.0.0.1\n", 0, ""},
+        {{"grep", "-q", "10.0.0.0/8"}, "b 11.0.0.1\n", 1, ""},
+        // Each -e and -f adds patterns; "-" is standard input among files.
+        {{"grep", "-e", "11.0.0.0/8", "-e10.0.0.0/8", a}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-e", "11.0.0.0/8", "-f", nets, a}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-f", nets}, "192.168.1.1\n172.31.0.1\n172.32.0.1\n", 0,
+         "192.168.1.1\n172.31.0.1\n"},
+        {{"grep", "-f", "-", a}, "11.0.0.0/8\n", 0, "z 11.0.0.1\n"},
+        // File names: with several files, -H always, -h never.
+        {{"grep", "10.0.0.0/8", a, b, "-"}, "10.2.2.2\n", 0,
+         a + ":x 10.0.0.1 y\n(standard input):10.2.2.2\n"},
+        {{"grep", "-H", "10.0.0.0/8", a}, "", 0, a + ":x 10.0.0.1 y\n"},
+        {{"grep", "-h", "0.0.0.0/0", a, b}, "", 0, "x 10.0.0.1 y\nz 11.0.0.1\n"},
+        {{"grep", "-c", "10.0.0.0/8", a, b}, "", 0, a + ":1\n" + b + ":0\n"},
+        {{"grep", "--", "10.0.0.0/8", a}, "", 0, "x 10.0.0.1 y\n"},
+        // Ranges, single addresses, IPv6.
+        {{"grep", "10.0.0.5-10.0.0.9"}, "10.0.0.4\n10.0.0.5\n10.0.0.9\n10.0.0.10\n", 0,
+         "10.0.0.5\n10.0.0.9\n"},
+        {{"grep", "10.0.0.7,2001:db8::7"}, "10.0.0.7\n10.0.0.8\n2001:db8::7\n2001:db8::8\n", 0,
+         "10.0.0.7\n2001:db8::7\n"},
+        {{"grep", "0.0.0.0-255.255.255.255"}, "0.0.0.0\n255.255.255.255\n::1\n", 0,
+         "0.0.0.0\n255.255.255.255\n"},
+        // Patterns that overlap, nest or touch, up to the last address.
+        {{"grep", "10.0.0.0/8,10.1.0.0/16,10.255.255.255-11.0.0.5,12.0.0.0/8,11.0.0.6/31"},
+         "9.255.255.255\n10.0.0.0\n10.200.0.1\n11.0.0.5\n11.0.0.7\n11.0.0.8\n12.255.255.255\n"
+         "13.0.0.0\n", 0, "10.0.0.0\n10.200.0.1\n11.0.0.5\n11.0.0.7\n12.255.255.255\n"},
+        {{"grep", "255.255.255.0/24 255.255.255.255 254.0.0.0-255.255.255.254"},
+         "253.255.255.255\n254.0.0.0\n255.255.255.255\n", 0, "254.0.0.0\n255.255.255.255\n"},
+        {{"grep", "ffff::/16,fffe::/16,ffff:ffff::/32,::/128"},
+         "fffd:ffff::1\nfffe::1\nffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n::1\n[::]:1 ::0\n", 0,
+         "fffe::1\nffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff\n[::]:1 ::0\n"},
+        {{"grep", "2001:db8::1-2001:db8::1:0"}, "2001:db8::\n2001:db8::ffff\n2001:db8::1:1\n", 0,
+         "2001:db8::ffff\n"},
+        // -s refuses host bits; without it the prefix is its network.
+        {{"grep", "10.1.0.0/8"}, "10.200.0.1\n", 0, "10.200.0.1\n"},
+        {{"grep", "-s", "10.1.0.0/8,11.0.0.0/8"}, "10.200.0.1\n11.0.0.1\n", 2, "11.0.0.1\n",
+         "kestova: grep: \"10.1.0.0/8\" refused: bits are set past the length 8 (-s): the "
+         "prefix is 10.0.0.0/8\n"},
+        // A bad pattern names its file and line; the others are used.
+        {{"grep", "-f", bad}, "10.0.0.1\n11.0.0.1\n12.0.0.1\n", 2, "10.0.0.1\n11.0.0.1\n",
+         "kestova: grep: \"" + bad + "\" line 2: \"10.0.0.0/33\" refused: length 33 is above "
+         "the family's maximum 32\nkestova: grep: \"" + bad + "\" line 3: \"nonsense\" "
+         "refused: not an IPv4 address (one to four numbers 0..255 joined by \".\")\n"},
+        {{"grep", "-q", "-f", bad}, "11.0.0.1\n", 0, "",
+         "kestova: grep: \"" + bad + "\" line 2: \"10.0.0.0/33\" refused: length 33 is above "
+         "the family's maximum 32\nkestova: grep: \"" + bad + "\" line 3: \"nonsense\" "
+         "refused: not an IPv4 address (one to four numbers 0..255 joined by \".\")\n"},
+        {{"grep", "10.0.0.9-10.0.0.5"}, "", 2, "",
+         "kestova: grep: \"10.0.0.9-10.0.0.5\" refused: the range's last address comes before "
+         "its first\n"},
+        {{"grep", "10.0.0.1-::1"}, "", 2, "",
+         "kestova: grep: \"10.0.0.1-::1\" refused: the range's ends are of two families\n"},
+        // A file that cannot be read: said, the others read, status 2.
+        {{"grep", "10.0.0.0/8", s.dir() + "/none", a}, "", 2,
+         a + ":x 10.0.0.1 y\n",
+         "kestova: grep: cannot open \"" + s.dir() + "/none\": No such file or directory\n"},
+        // Lines: a final CR is printed as it came, blank lines are selected
+        // by -i alone, a line with a NUL byte is refused.
+        {{"grep", "10.0.0.0/8"}, "10.1.1.1\r\n", 0, "10.1.1.1\r\n"},
+        {{"grep", "-i", "10.0.0.0/8"}, "\n10.1.1.1\n \n", 0, "\n \n"},
+        {{"grep", "-v", "10.0.0.0/8"}, "\n11.1.1.1\n", 0, "11.1.1.1\n"},
+        {{"grep", "0.0.0.0/0"}, std::string("10.1.1.1\0junk\n11.1.1.1\n", 23), 2, "11.1.1.1\n",
+         "kestova: grep: (standard input) line 1: \"10.1.1.1\\x00junk\" refused: the line "
+         "holds a NUL byte (at byte 9)\n"},
+    };
+    for (const auto &r : rows) {
+        std::string cmd;
+        for (const auto &arg : r.args) cmd += arg + " ";
+        SCOPED_TRACE(cmd);
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+    child_result j = kestova({"grep", "--json", "10.0.0.0/8", a, b});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(json_holds(j.out, R"(.command == "grep" and .ok and .count == 1
+        and .lines == [{"file": $dir, "line": 1, "text": "x 10.0.0.1 y"}]
+        and .patterns[0].word == "10.0.0.0/8")", a))
+        << j.out;
+    child_result jc = kestova({"grep", "--json", "-c", "-f", bad, a, b});
+    EXPECT_EQ(jc.status, 2);
+    EXPECT_TRUE(json_holds(jc.out, R"(.ok == false and .error.code == "length_above"
+        and (.counts | map(.count)) == [2, 0] and (.patterns | map(.ok)) == [true, false, true, false])"))
+        << jc.out;
 }
 
 // --- name ---------------------------------------------------------------------
@@ -1078,7 +1428,9 @@ TEST(ToolRoute, TheTypicalRequest) {
               "                        4 bytes: 0a:01:00:00\n"
               "                        network 10.1.0.0/16, netmask 255.255.0.0, broadcast "
               "10.1.255.255\n"
-              "                        65536 addresses, hosts 10.1.0.1 to 10.1.255.254\n"
+              "                        wildcard 0.0.255.255\n"
+              "                        65536 addresses, 65534 hosts 10.1.0.1 to 10.1.255.254\n"
+              "                        type Private-Use (10.0.0.0/8, RFC 1918)\n"
               "\"proto\"        keyword  proto\n"
               "\"zebra\"        rtprot   11 (0xb), prints as \"zebra\"\n"
               "\"table\"        keyword  table\n"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace kestova_tool {
 
@@ -77,32 +78,41 @@ int batch_command(int argc, char **argv) {
             break;
         }
         int last = cmdlineno;
-        std::string text(line);
-        // Every word takes at least one byte and one separator after it.
-        std::vector<char *> slots(text.size() / 2 + 2);
-        int count = makeargs(line, slots.data(), int(slots.size()));
-        json words = json::array();
-        std::string shown;
-        for (int i = 0; i < count; ++i) {
-            words.push(slots[size_t(i)]);
-            shown += ' ';
-            shown += quote(slots[size_t(i)]);
-        }
+        // The words makeargs will find: runs of bytes other than its
+        // separators; a slot for each and the null after them.
+        size_t expected = 0;
+        for (const char *c = line; *c; ++c)
+            expected += std::strchr(" \t\r\n", *c) == nullptr &&
+                        (c == line || std::strchr(" \t\r\n", c[-1]) != nullptr);
+        std::vector<char *> slots(expected + 1);
         if (a.json) {
+            std::string text(line);
+            int count = makeargs(line, slots.data(), int(slots.size()));
+            json words = json::array();
+            for (int i = 0; i < count; ++i) words.push(slots[size_t(i)]);
             json o = json::object();
             o.set("first_line", first)
                 .set("last_line", last)
                 .set("result", static_cast<long long>(n))
-                .set("text", text)
+                .set("text", std::move(text))
                 .set("words", std::move(words));
             lines->push(o);
         } else {
+            // Written as it is read, so that a long line is not held twice.
             std::string where = first == last ? "line " + std::to_string(first)
                                               : "lines " + std::to_string(first) + "-" +
                                                     std::to_string(last);
-            std::printf("%s: %s (%zd byte%s read), %d word%s%s%s\n", where.c_str(),
-                        quote(text).c_str(), n, n == 1 ? "" : "s", count, count == 1 ? "" : "s",
-                        count ? ":" : "", shown.c_str());
+            std::printf("%s: ", where.c_str());
+            print_quoted(line);
+            const int count = int(expected);
+            std::printf(" (%zd byte%s read), %d word%s%s", n, n == 1 ? "" : "s", count,
+                        count == 1 ? "" : "s", count ? ":" : "");
+            makeargs(line, slots.data(), int(slots.size()));
+            for (int i = 0; i < count; ++i) {
+                putc_unlocked(' ', stdout);
+                print_quoted(slots[size_t(i)]);
+            }
+            putc_unlocked('\n', stdout);
         }
     }
     std::free(line);

@@ -20,7 +20,7 @@ namespace {
 
 // One word and what became of it.
 struct row {
-    std::string word;
+    std::string_view word;  // NUL-terminated: an argument or the line read
     std::string role;  // route only: "prefix", "keyword" or the value's kind
     reading r;
 };
@@ -46,11 +46,18 @@ json row_json(const row &w, long line) {
     return o;
 }
 
+// A line of standard input that holds a NUL byte is no word: what the
+// readers would see is only the text before it.
+bool nul_refused(std::string_view line) { return line.find('\0') != std::string_view::npos; }
+reading nul_refusal(std::string_view line) {
+    reading r;
+    r.refuse("nul_byte", nul_reason(line));
+    return r;
+}
+
 // Words longer than this stand on a line of their own, above their result.
 constexpr size_t word_column = 24;
 
-// "line N" for a word of standard input, "" for one of the command line.
-std::string where(long line) { return line > 0 ? "line " + std::to_string(line) : ""; }
 
 // The results of words, each written as it comes.  Text: the lines of
 // each accepted word on standard output, word and role in columns, the
@@ -61,11 +68,16 @@ class word_output {
 public:
     // kind: what refusals name; width, role_width: of the word and role
     // columns.
-    word_output(const char *command, const char *kind, bool as_json, const json &head,
+    // as_json: --json; as_lines: --json-lines (one object a word, then
+    // head and tail as one summary object).
+    word_output(const char *command, const char *kind, const arguments &a, const json &head,
                 size_t width, size_t role_width)
         : command_(command), kind_(kind), width_(width), role_width_(role_width),
-          indent_(width + 2 + (role_width ? role_width + 2 : 0)) {
-        if (as_json) stream_.emplace(head, "words");
+          indent_(width + 2 + (role_width ? role_width + 2 : 0)), lines_(a.json_lines) {
+        if (a.json_lines)
+            head_ = head;
+        else if (a.json)
+            stream_.emplace(head, "words");
     }
 
     // One word's result; line: its line of standard input, or 0.  Returns
@@ -74,23 +86,28 @@ public:
         all_ok_ = all_ok_ && w.r.ok;
         pass_on(w.r.diagnostic);
         if (!w.r.ok) {
-            print_refusal(w.role.empty() ? kind_ : w.role.c_str(), w.word.c_str(), w.r,
-                          where(line));
-        } else if (!stream_) {
-            std::string q = quote(w.word);
-            if (q.size() > width_) {
-                std::printf("%s\n%*s", q.c_str(), int(width_ + 2), "");
+            print_refusal(w.role.empty() ? kind_ : w.role.c_str(), w.word, w.r,
+                          where_line(line));
+        } else if (!stream_ && !lines_) {
+            if (w.word.size() + 2 > width_) {  // too long for the column, however quoted
+                print_quoted(w.word);
+                std::printf("\n%*s", int(width_ + 2), "");
             } else {
-                std::printf("%-*s  ", int(width_), q.c_str());
+                std::string q = quote(w.word);
+                if (q.size() > width_)
+                    std::printf("%s\n%*s", q.c_str(), int(width_ + 2), "");
+                else
+                    std::printf("%-*s  ", int(width_), q.c_str());
             }
             if (role_width_) std::printf("%-*s  ", int(role_width_), w.role.c_str());
             for (size_t i = 0; i < w.r.lines.size(); ++i)
                 std::printf("%*s%s\n", i ? int(indent_) : 0, "", w.r.lines[i].c_str());
-            const std::string at = line > 0 ? where(line) + ": " : "";
+            const std::string at = line > 0 ? where_line(line) + ": " : "";
             for (const auto &n : w.r.notes)
                 std::printf("%*snote: %s%s\n", int(indent_), "", at.c_str(), n.text.c_str());
         }
         if (stream_) stream_->push(row_json(w, line));
+        if (lines_) print_json(row_json(w, line));
         return !output_failed();
     }
 
@@ -98,12 +115,15 @@ public:
     // Returns the status.
     int end(bool read_ok) {
         if (!read_ok) read_error(command_, stdin_lines());
-        if (stream_) {
+        if (stream_ || lines_) {
             json tail = json::object();
             tail.set("ok", read_ok && all_ok_);
             if (!read_ok)
                 tail.set("error", error_object("read_error", stdin_lines().error_text()));
-            stream_->end(tail);
+            if (stream_)
+                stream_->end(tail);
+            else
+                print_json(head_.set("summary", true).merge(tail));
         }
         return !read_ok ? status_io : all_ok_ ? status_ok : status_refused;
     }
@@ -112,6 +132,8 @@ private:
     const char *command_, *kind_;
     size_t width_, role_width_, indent_;
     std::optional<json_stream> stream_;
+    bool lines_;
+    json head_;
     bool all_ok_ = true;
 };
 
@@ -136,7 +158,21 @@ const struct {
                 {"6", AF_INET6},       {"dnet", AF_DECnet}, {"decnet", AF_DECnet}};
 
 bool family_option(const char *command, const arguments &a, int &family) {
-    const char *f = a.value("--family");
+    return read_family(command, a.value("--family"), family);
+}
+
+std::vector<std::string> kind_names(bool numbers) {
+    std::vector<std::string> names;
+    if (numbers)
+        for (const auto &k : number_kinds()) names.emplace_back(k.name);
+    else
+        for (const auto &k : word_kinds()) names.emplace_back(k.name);
+    return names;
+}
+
+}  // namespace
+
+bool read_family(const char *command, const char *f, int &family) {
     if (f == nullptr) return true;
     std::vector<std::string> accepted;
     for (const auto &n : families) {
@@ -150,14 +186,7 @@ bool family_option(const char *command, const arguments &a, int &family) {
     return false;
 }
 
-std::vector<std::string> kind_names(bool numbers) {
-    std::vector<std::string> names;
-    if (numbers)
-        for (const auto &k : number_kinds()) names.emplace_back(k.name);
-    else
-        for (const auto &k : word_kinds()) names.emplace_back(k.name);
-    return names;
-}
+namespace {
 
 // --- route ------------------------------------------------------------------
 
@@ -261,7 +290,7 @@ int route_command(int argc, char **argv) {
         if (q <= word_column) width = std::max(width, q);
         role_width = std::max(role_width, w.role.size());
     }
-    word_output out("route", "route", a.json, doc, width, role_width);
+    word_output out("route", "route", a, doc, width, role_width);
     for (const auto &w : rows)
         if (!out.print(w, 0)) break;
     return out.end(true);
@@ -346,11 +375,12 @@ int parse_command(int argc, char **argv) {
     if (kind->options & takes_base) doc.set("base", o.base);
     if (kind->options & takes_family) doc.set("family", family_name(o.family));
     if ((kind->options & takes_len) && o.len >= 0) doc.set("len", o.len);
-    word_output out("parse", kind->name, a.json, doc, word_width(a, 1), 0);
-    std::string word;
+    word_output out("parse", kind->name, a, doc, word_width(a, 1), 0);
     const bool read_ok = each_word(a, 1, [&](std::string_view text, long line) {
-        word.assign(text);
-        return out.print({word, "", read_word(*kind, word.c_str(), o)}, line);
+        if (line > 0) text = without_cr(text);
+        return out.print({text, "", nul_refused(text) ? nul_refusal(text)
+                                                      : read_word(*kind, text.data(), o)},
+                         line);
     });
     return out.end(read_ok);
 }
@@ -394,242 +424,19 @@ int name_command(int argc, char **argv) {
     set_line_buffering(a.flag("--line-buffered"));
     json doc = json::object();
     doc.set("command", "name").set("kind", kind->name);
-    word_output out("name", kind->name, a.json, doc, word_width(a, 1), 0);
-    std::string word;
+    word_output out("name", kind->name, a, doc, word_width(a, 1), 0);
     const bool read_ok = each_word(a, 1, [&](std::string_view text, long line) {
-        word.assign(text);
-        return out.print({word, "", name_number(*kind, word.c_str())}, line);
+        if (line > 0) text = without_cr(text);
+        return out.print(
+            {text, "", nul_refused(text) ? nul_refusal(text) : name_number(*kind, text.data())},
+            line);
     });
     return out.end(read_ok);
 }
 
-// --- match --------------------------------------------------------------------
-
-namespace {
-
-const char match_help[] =
-    "usage: kestova match [--json] [--family F] [-v] [-c] [--line-buffered]\n"
-    "                     PREFIX[,PREFIX...] [ADDRESS...|-]\n"
-    "       kestova match [OPTIONS] -f FILE [ADDRESS...|-]\n"
-    "\n"
-    "Prints each ADDRESS that lies inside one of the prefixes, as inet_addr_match\n"
-    "finds it.  With no ADDRESS, or with \"-\", the addresses are read from\n"
-    "standard input, one per line, and each line that matches is printed as it\n"
-    "came, at once, so that the command filters a list or a stream.  Blanks at\n"
-    "either end of a line and a final CR are not part of its address.  An address\n"
-    "of another family than a prefix never matches it; a word that is no address\n"
-    "gives an error line (with its line number) and matches nothing.  A prefix of\n"
-    "length 0 (\"default\", \"any\", \"all\", 0.0.0.0/0, ::/0) matches every address\n"
-    "(of its family, or of any family for the keywords without --family).\n"
-    "\n"
-    "  -f FILE, --file FILE  the prefixes, one a line (blank lines and lines\n"
-    "              beginning with \"#\" skipped); PREFIX is then not given\n"
-    "  -v, --invert-match    print the lines that match no prefix instead\n"
-    "  -c, --count           print only the number of lines that would be printed\n"
-    "  --family F  read prefixes and addresses in family F: unspec (the default),\n"
-    "              inet (ipv4, 4), inet6 (ipv6, 6) or dnet (decnet)\n"
-    "  --line-buffered       flush each line (always so on a terminal)\n"
-    "\n"
-    "Exit status: 0 some line printed (or counted), 1 none, 2 usage error, a\n"
-    "prefix that cannot be read, or trouble reading the input or writing the\n"
-    "output.\n";
-
-// Whether addr lies inside p.  The library compares bytes alone, so the
-// family is checked here; a length of 0 matches every address of p's
-// family, and the keywords read without a family (family 0) every one.
-bool inside(const net_prefix &addr, const net_prefix &p) {
-    if (p.bit_len == 0) return p.family == AF_UNSPEC || p.family == addr.family;
-    return p.family == addr.family && inet_addr_match(&addr, &p, p.bit_len) == 0;
-}
-
-// Reads one prefix word into prefixes; on a refusal prints why (where:
-// where the word stands) and returns false.
-bool add_prefix(std::string_view word, const read_options &o, const std::string &where_text,
-                std::vector<net_prefix> &prefixes, json &listed) {
-    std::string text(word);
-    reading p = read_word(*find_word_kind("prefix"), text.c_str(), o);
-    pass_on(p.diagnostic);
-    if (!p.ok) {
-        print_refusal("match", text.c_str(), p, where_text);
-        if (json_output) {
-            json doc = json::object();
-            doc.set("command", "match").set("prefix", text).set("ok", false);
-            doc.set("error", error_object(p.reason.code, p.reason.text));
-            print_json(doc);
-        }
-        return false;
-    }
-    net_prefix prefix;
-    get_prefix_1(&prefix, text.data(), o.family);
-    prefixes.push_back(prefix);
-    json pj = json::object();
-    pj.set("word", text).merge(p.fields);
-    listed.push(std::move(pj));
-    return true;
-}
-
-// The prefixes of FILE, one a line.
-bool prefixes_of_file(const char *path, const read_options &o, std::vector<net_prefix> &prefixes,
-                      json &listed) {
-    FILE *f = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "re");
-    if (f == nullptr) {
-        input_error("match", "cannot_open",
-                    "cannot open " + quote(path) + ": " + std::strerror(errno), status_usage);
-        return false;
-    }
-    line_reader own(f, quote(path));
-    line_reader &in = f == stdin ? stdin_lines() : own;
-    std::string_view line;
-    bool ok = true;
-    while (ok && in.next(line)) {
-        std::string_view t = trimmed(line);
-        if (t.empty() || t[0] == '#') continue;
-        ok = add_prefix(t, o, quote(path) + " line " + std::to_string(in.number()), prefixes,
-                        listed);
-    }
-    if (ok && in.error()) {
-        input_error("match", "read_error", in.error_text(), status_io);
-        ok = false;
-    }
-    if (f != stdin) std::fclose(f);
-    return ok;
-}
-
-}  // namespace
-
-int match_command(int argc, char **argv) {
-    arguments a;
-    if (!read_arguments("match", argc, argv, {"--family", "-f", "--file"}, a,
-                        {"-v", "--invert-match", "-c", "--count", "--line-buffered"}))
-        return status_usage;
-    if (a.help) return print_help("match", match_help);
-    read_options o;
-    if (!family_option("match", a, o.family)) return status_usage;
-    const bool invert = a.flag("-v") || a.flag("--invert-match");
-    const bool count_only = a.flag("-c") || a.flag("--count");
-
-    std::vector<net_prefix> prefixes;
-    json listed = json::array();
-    size_t first = 1;  // the first address word
-    bool from_files = false;
-    for (const auto &[name, value] : a.options) {
-        if (name != "-f" && name != "--file") continue;
-        from_files = true;
-        if (!prefixes_of_file(value.c_str(), o, prefixes, listed)) return status_usage;
-    }
-    if (from_files) {
-        first = 0;
-    } else {
-        if (a.words.empty()) return usage_error("match", "no prefix given");
-        std::string_view list(a.words[0]);
-        for (size_t at = 0;;) {
-            size_t comma = std::min(list.find(',', at), list.size());
-            if (!add_prefix(list.substr(at, comma - at), o, "", prefixes, listed))
-                return status_usage;
-            if (comma == list.size()) break;
-            at = comma + 1;
-        }
-    }
-    // The families a prefix can match; family 0: every family.
-    auto can_match = [&](int family) {
-        for (const auto &p : prefixes)
-            if (p.family == family || (p.family == AF_UNSPEC && p.bit_len == 0)) return true;
-        return false;
-    };
-
-    set_line_buffering(a.flag("--line-buffered"));
-    // With --count the document is written at the end, without the words.
-    std::optional<json_stream> stream;
-    json head = json::object();
-    if (a.json) {
-        head.set("command", "match").set("family", family_name(o.family));
-        head.set("invert", invert).set("prefixes", std::move(listed));
-        if (!count_only) stream.emplace(head, "words");
-    }
-    const word_kind *addr_kind = find_word_kind("addr");
-    std::vector<int> noted_families;  // each family said once
-    size_t matched = 0, printed = 0;
-    std::string long_word;
-    // With no address word, standard input is read as by "-".
-    static char dash[] = "-";
-    if (a.words.size() == first) {
-        a.words.push_back(dash);
-        a.literal_from = SIZE_MAX;
-    }
-    const bool read_ok = each_word(a, first, [&](std::string_view line, long number) {
-        std::string_view word = trimmed(line);
-        // get_addr_1 reads a NUL-terminated word: short ones on the stack.
-        char buf[64];
-        const char *text;
-        if (word.size() < sizeof buf) {
-            std::memcpy(buf, word.data(), word.size());
-            buf[word.size()] = '\0';
-            text = buf;
-        } else {
-            long_word.assign(word);
-            text = long_word.c_str();
-        }
-        net_prefix addr;
-        bool ok = get_addr_1(&addr, text, o.family) == 0, in = false;
-        reading r;
-        if (ok) {
-            for (const auto &p : prefixes)
-                if (inside(addr, p)) {
-                    in = true;
-                    break;
-                }
-            if (!in && !can_match(addr.family) &&
-                std::find(noted_families.begin(), noted_families.end(), addr.family) ==
-                    noted_families.end()) {
-                noted_families.push_back(addr.family);
-                const std::string f = family_name(addr.family);
-                print_error("match: " + (number > 0 ? where(number) + ": " : std::string()) +
-                            quote(word) + " is of family " + f + ", which no prefix is: no " +
-                            f + " address can match (said once)");
-            }
-        } else {
-            r = read_word(*addr_kind, text, o);
-            pass_on(r.diagnostic);
-            print_refusal("match", text, r, where(number));
-        }
-        matched += in;
-        const bool print = in != invert;
-        printed += print;
-        if (stream) {
-            json w = json::object();
-            w.set("word", line);
-            if (number > 0) w.set("line", number);
-            w.set("ok", ok);
-            if (ok)
-                w.set("family_name", family_name(addr.family)).set("matches", in);
-            else
-                w.set("error", error_object(r.reason.code, r.reason.text));
-            stream->push(w);
-        } else if (print && !count_only) {
-            fwrite_unlocked(line.data(), 1, line.size(), stdout);
-            putc_unlocked('\n', stdout);
-        }
-        return !output_failed();
-    });
-    if (!read_ok) read_error("match", stdin_lines());
-    if (count_only && !a.json) std::printf("%zu\n", printed);
-    if (a.json) {
-        json tail = json::object();
-        tail.set("matched", matched).set("count", printed).set("ok", read_ok && printed > 0);
-        if (!read_ok) tail.set("error", error_object("read_error", stdin_lines().error_text()));
-        if (stream) {
-            stream->end(tail);
-        } else {
-            head.merge(tail);
-            print_json(head);
-        }
-    }
-    return !read_ok ? status_io : printed > 0 ? status_ok : status_refused;
-}
-
 void print_json(const json &document) {
-    std::string text = document.dump();
-    std::printf("%s\n", text.c_str());
+    document.print(stdout);
+    putc_unlocked('\n', stdout);
 }
 
 }  // namespace kestova_tool

@@ -4,6 +4,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestova_tool {
@@ -67,6 +68,52 @@ void json::write(std::string &out) const {
     }
 }
 
+void json::print(FILE *f) const { write(f); }
+
+void json::write(FILE *f) const {
+    auto put = [f](std::string_view t) { fwrite_unlocked(t.data(), 1, t.size(), f); };
+    switch (type_) {
+    case type::string: {
+        put("\"");
+        // A piece never ends inside a UTF-8 sequence.
+        std::string piece;
+        std::string_view rest = text_;
+        while (!rest.empty()) {
+            size_t n = std::min<size_t>(rest.size(), 65536);
+            for (int back = 0; back < 3 && n < rest.size() && n > 1 &&
+                               (static_cast<unsigned char>(rest[n]) & 0xc0) == 0x80;
+                 ++back)
+                --n;
+            piece.clear();
+            append_json_string(piece, rest.substr(0, n));
+            put(piece);
+            rest.remove_prefix(n);
+        }
+        put("\"");
+        break;
+    }
+    case type::array:
+        put("[");
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (i) put(",");
+            items_[i].write(f);
+        }
+        put("]");
+        break;
+    case type::object:
+        put("{");
+        for (size_t i = 0; i < items_.size(); ++i) {
+            std::string key = i ? ",\"" : "\"";
+            append_json_string(key, keys_[i]);
+            put(key + "\":");
+            items_[i].write(f);
+        }
+        put("}");
+        break;
+    default: put(text_.empty() ? "null" : text_);
+    }
+}
+
 json_stream::json_stream(const json &head, const char *key) {
     std::string text = head.dump();
     text.pop_back();  // the closing brace
@@ -78,10 +125,9 @@ json_stream::json_stream(const json &head, const char *key) {
 }
 
 void json_stream::push(const json &element) {
-    std::string text = first_ ? "" : ",";
+    if (!first_) putc_unlocked(',', stdout);
     first_ = false;
-    text += element.dump();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    element.print(stdout);
 }
 
 void json_stream::end(const json &tail) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,11 +38,15 @@ public:
 
     // Compact text, one line.
     std::string dump() const;
+    // The same text written to f a piece at a time, so that a long string
+    // is never held twice.
+    void print(FILE *f) const;
 
 private:
     enum class type { null, boolean, number, string, array, object };
     explicit json(type t) : type_(t) {}
     void write(std::string &out) const;
+    void write(FILE *f) const;
 
     type type_ = type::null;
     std::string text_;                 // scalar text

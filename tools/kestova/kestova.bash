@@ -31,9 +31,18 @@ _kestova_table() {
         }'
 }
 
+# File names (directories only with -d) for the word being completed, one
+# reply each however many blanks a name holds; readline quotes them and
+# marks directories with a slash (-o filenames).
+_kestova_files() {
+    local IFS=$'\n'
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen "${1:--f}" -- "$cur"))
+}
+
 _kestova() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="route parse name match check batch hz"
+    local commands="route parse name match grep check batch hz"
     local word_kinds="integer unsigned u64 u32 u16 u8 s16 s8 addr prefix addr32 lladdr hex
         jiffies dnet ipx rttable rtprot scope realm dsfield llproto ipproto"
     local number_kinds="rttable rtprot scope realm dsfield lltype llproto ipproto"
@@ -46,7 +55,9 @@ _kestova() {
 
     # The subcommand, the first word after it, the option --dir, and in a
     # route the kind whose value the word being completed is.
-    local i k word command="" first="" ended="" dir="" value_kind=""
+    # patterns: grep's patterns were given by -e or -f, so that every word
+    # after the command is a file.
+    local i k word command="" first="" ended="" dir="" value_kind="" patterns=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -z $ended ]]; then
@@ -54,7 +65,9 @@ _kestova() {
                 --) ended=1; continue ;;
                 --dir) ((i++)); dir=${COMP_WORDS[i]}; continue ;;
                 --dir=*) dir=${word#--dir=}; continue ;;
-                --base | --family | --len | --file | -f) ((i++)); continue ;;
+                --file | -f | -e | --regexp) patterns=1; ((i++)); continue ;;
+                --base | --family | --len) ((i++)); continue ;;
+                --file=* | --regexp=*) patterns=1; continue ;;
                 -?*) continue ;;
             esac
         fi
@@ -80,14 +93,14 @@ _kestova() {
     COMPREPLY=()
     case $prev in
         --family) COMPREPLY=($(compgen -W "$families" -- "$cur")); return ;;
-        --dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-        --file | -f) [[ $command == match ]] && COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --base | --len) return ;;
+        --dir) _kestova_files -d; return ;;
+        --file | -f) [[ $command == match || $command == grep ]] && _kestova_files; return ;;
+        --base | --len | -e | --regexp) return ;;
     esac
 
-    local options="--json --help" words=""
+    local options="--json --json-lines --help" words=""
     case $command in
-        "") options="--json --help --version"; words=$commands ;;
+        "") options="--json --json-lines --help --version"; words=$commands ;;
         route)
             options+=" --family --dir"
             if [[ -n $value_kind ]]; then
@@ -113,11 +126,21 @@ _kestova() {
                 words=$(_kestova_table "${COMP_WORDS[0]}" "$first" numbers "$dir")
             fi
             ;;
-        match) options+=" --family -f --file -v --invert-match -c --count --line-buffered" ;;
+        match)
+            options+=" --family -f --file -v --invert-match -c --count -q --quiet"
+            options+=" --line-buffered"
+            ;;
+        grep)
+            options+=" -e --regexp -f --file -v --invert-match -i -x -s -c --count -q --quiet"
+            options+=" -H --with-filename -h --no-filename -V --line-buffered"
+            # The FILEs: every word after the pattern, or after the command
+            # when -e or -f gave the patterns.
+            [[ $cur != -* && ( -n $first || -n $patterns ) ]] && _kestova_files
+            ;;
         check) options+=" --dir --list" ;;
         batch)
             options+=" --line-buffered"
-            [[ $cur != -* ]] && COMPREPLY=($(compgen -f -- "$cur"))
+            [[ $cur != -* ]] && _kestova_files
             ;;
         hz) ;;
         *) return ;;

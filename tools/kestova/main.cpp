@@ -6,9 +6,12 @@
 #include "json.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,13 +29,14 @@ const command commands[] = {
     {"parse", parse_command, "parse KIND WORD...", "read each word with the reader of KIND"},
     {"name", name_command, "name KIND NUMBER...", "convert each number to its name"},
     {"match", match_command, "match PREFIX [ADDR...]", "print the addresses inside a prefix"},
+    {"grep", grep_command, "grep PATTERN [FILE...]", "print the lines holding an address inside"},
     {"check", check_command, "check [--dir DIR]", "check the name database files"},
     {"batch", batch_command, "batch [FILE|-]", "show a batch file's logical lines and words"},
     {"hz", hz_command, "hz", "show the clock rates and where they come from"},
 };
 
 int help() {
-    std::string t = "usage: kestova [--json] COMMAND [OPTIONS] [WORDS...]\n"
+    std::string t = "usage: kestova [OPTIONS] COMMAND [OPTIONS] [WORDS...]\n"
                     "\n"
                     "Shows what the kestova library makes of command-line words, name\n"
                     "database files, batch files and the clock rate.\n"
@@ -44,8 +48,9 @@ int help() {
         t += line;
     }
     t += "\n"
-         "options (after the command too):\n"
+         "options (those of the command too, before it or after it):\n"
          "  --json       one JSON document on standard output\n"
+         "  --json-lines one JSON object a word or line as each is read, then a summary\n"
          "  --help, -h   help, of a command when given after it\n"
          "  --version    the version\n"
          "\n"
@@ -65,16 +70,26 @@ std::string command_names() {
 
 namespace {
 
+// The options of the subcommands that take a value: before the command,
+// "--dir DIR" stands for the two words that follow it after the command.
+bool takes_value(std::string_view option) {
+    for (const char *o : {"--base", "--family", "--len", "--dir", "--file", "-f", "-e",
+                          "--regexp"})
+        if (option == o) return true;
+    return false;
+}
+
 int run(int argc, char **argv) {
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
-        if (std::strcmp(argv[k], "--json") == 0) json_output = true;
-    bool json = false;
+        if (std::strcmp(argv[k], "--json") == 0 || std::strcmp(argv[k], "--json-lines") == 0)
+            json_output = true;
+    // Options before the command are handed to it as if they came first
+    // after it.
+    std::vector<char *> before;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         std::string a = argv[i];
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--help" || a == "-h") {
+        if (a == "--help" || a == "-h") {
             return help();
         } else if (a == "--version") {
             if (json_output) {
@@ -85,18 +100,30 @@ int run(int argc, char **argv) {
                 std::printf("kestova %s\n", KESTOVA_TOOL_VERSION);
             }
             return status_ok;
-        } else {
-            return usage_error(nullptr, "unknown option " + quote(a) +
-                                            "; accepted: --json, --help, --version");
+        } else if (a == "--") {
+            return usage_error(nullptr, "\"--\" before the command; it ends the options of "
+                                        "the command, after its name");
+        }
+        before.push_back(argv[i]);
+        if (takes_value(a)) {
+            if (i + 1 == argc) return usage_error(nullptr, "option " + a + " needs a value");
+            before.push_back(argv[++i]);
         }
     }
+    auto not_json = [](const char *o) {
+        return std::strcmp(o, "--json") != 0 && std::strcmp(o, "--json-lines") != 0;
+    };
+    auto stray = std::find_if(before.begin(), before.end(), not_json);
+    if (i == argc && stray != before.end())
+        return usage_error(nullptr, "unknown option " + quote(*stray) +
+                                        " with no command after it; accepted: --json, "
+                                        "--json-lines, --help, --version, or the options "
+                                        "of a command");
     if (i == argc) return usage_error(nullptr, "no command given; accepted: " + command_names());
     for (const auto &c : commands) {
         if (std::strcmp(argv[i], c.name) != 0) continue;
-        // A --json before the command counts as one after it.
-        std::vector<char *> rest(argv + i + 1, argv + argc);
-        static char json_flag[] = "--json";
-        if (json) rest.insert(rest.begin(), json_flag);
+        std::vector<char *> rest(before);
+        rest.insert(rest.end(), argv + i + 1, argv + argc);
         return c.run(int(rest.size()), rest.data());
     }
     return usage_error(nullptr,

@@ -9,6 +9,7 @@
 
 #include <kestova.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kestova_tool {
@@ -22,7 +23,24 @@ struct prefix_facts {
     std::string last_host;
     std::string addresses;   // how many addresses, in decimal
     std::string expanded;    // IPv6: eight groups of four digits
+    std::string wildcard;    // IPv4: the netmask's complement, as access lists take it
+    std::string hosts;       // IPv4: how many addresses a host may take
+    std::string first, last; // the prefix's first and last address
+    const struct address_type *type = nullptr;  // the smallest block holding the prefix
 };
+
+// A block of the IANA special-purpose address registries (IPv4, IPv6) or
+// of the multicast address spaces.
+struct address_type {
+    int family;
+    const char *block;  // "192.168.0.0/16"
+    const char *name;   // "Private-Use"
+    const char *rfc;    // "RFC 1918"
+};
+
+// The smallest block that holds every address of the prefix (family,
+// bytes, length), or null when none does.
+const address_type *address_type_of(int family, const uint8_t *bytes, int length);
 
 prefix_facts facts_of(const net_prefix &p);
 

@@ -67,7 +67,7 @@ const char *refusal_code(refusal why) {
 
 std::string from(const char *word, int offset) {
     if (offset < 0 || size_t(offset) > std::strlen(word)) return quote("");
-    return quote(word + offset);
+    return quote_cut(word + offset);
 }
 
 std::string dotted(uint32_t v) {
@@ -688,9 +688,9 @@ reading name_number(const number_kind &kind, const char *word) {
     return r;
 }
 
-void print_refusal(const char *kind, const char *word, const reading &r,
+void print_refusal(const char *kind, std::string_view word, const reading &r,
                    const std::string &where) {
-    print_error(std::string(kind) + ": " + (where.empty() ? "" : where + ": ") + quote(word) +
+    print_error(std::string(kind) + ": " + (where.empty() ? "" : where + ": ") + quote_cut(word) +
                 " refused: " + r.reason.text);
 }
 

@@ -9,6 +9,7 @@
 #include "json.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestova_tool {
@@ -83,8 +84,9 @@ reading name_number(const number_kind &kind, const char *word);
 void answer_from(const std::string &dir);
 
 // "kestova: KIND: "WORD" refused: REASON" for a refused reading, with
-// "WHERE: " before the word when where is not empty ("line 3").
-void print_refusal(const char *kind, const char *word, const reading &r,
+// "WHERE: " before the word when where is not empty ("line 3"); a word
+// longer than 64 bytes is cut (quote_cut).
+void print_refusal(const char *kind, std::string_view word, const reading &r,
                    const std::string &where = {});
 
 }  // namespace kestova_tool

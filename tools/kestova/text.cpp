@@ -63,6 +63,18 @@ std::string_view trimmed(std::string_view line) {
     return line;
 }
 
+std::string_view without_cr(std::string_view line) {
+    if (line.empty() || line.back() != '\r') return line;
+    const_cast<char &>(line.back()) = '\0';
+    return line.substr(0, line.size() - 1);
+}
+
+std::string where_line(long line) { return line > 0 ? "line " + std::to_string(line) : ""; }
+
+std::string nul_reason(std::string_view line) {
+    return "the line holds a NUL byte (at byte " + std::to_string(line.find('\0') + 1) + ")";
+}
+
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
@@ -134,6 +146,10 @@ bool read_arguments(const char *command, int argc, char **argv,
             out.literal_from = out.words.size();
         } else if (arg == "--json") {
             out.json = true;
+        } else if (arg == "--json-lines") {
+            // A subcommand without words of its own writes its one JSON
+            // document, which is one line.
+            out.json_lines = out.json = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else if (arg[1] == 'h') {
@@ -149,7 +165,7 @@ bool read_arguments(const char *command, int argc, char **argv,
             bool known = false;
             for (const char *o : with_value) known = known || name == o;
             if (!known) {
-                std::vector<std::string> accepted{"--json", "--help"};
+                std::vector<std::string> accepted{"--json", "--json-lines", "--help"};
                 for (const char *o : with_value) accepted.emplace_back(o);
                 for (const char *o : flags) accepted.emplace_back(o);
                 return usage_error(command, "unknown option " + quote(arg) + "; accepted: " +
@@ -254,6 +270,25 @@ std::string quote(std::string_view s) {
     std::string out = "\"";
     for (unsigned char c : s) append_escaped(out, c, "\\x%02x");
     return out + "\"";
+}
+
+void print_quoted(std::string_view s) {
+    std::string piece = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+        append_escaped(piece, static_cast<unsigned char>(s[i]), "\\x%02x");
+        if (piece.size() >= 65536) {
+            fwrite_unlocked(piece.data(), 1, piece.size(), stdout);
+            piece.clear();
+        }
+    }
+    piece += '"';
+    fwrite_unlocked(piece.data(), 1, piece.size(), stdout);
+}
+
+std::string quote_cut(std::string_view s) {
+    constexpr size_t shown = 64;
+    if (s.size() <= shown) return quote(s);
+    return quote(s.substr(0, shown)) + "... (" + std::to_string(s.size()) + " bytes)";
 }
 
 std::string hex_bytes(const uint8_t *bytes, size_t count) {

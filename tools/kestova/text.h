@@ -33,6 +33,7 @@ extern bool json_output;
 // The arguments of one subcommand, split into options and words.
 struct arguments {
     bool json = false;
+    bool json_lines = false;  // --json-lines: one object a word, then a summary
     bool help = false;
     std::vector<const char *> words;
     size_t literal_from = SIZE_MAX;  // words from here on came after "--"
@@ -96,6 +97,18 @@ bool each_word(const struct arguments &a, size_t first, F &&f);
 // are taken off.
 std::string_view trimmed(std::string_view line);
 
+// The line without a final CR; the line reader's buffer is written a NUL
+// where the CR stood, so that the word stays NUL-terminated.
+std::string_view without_cr(std::string_view line);
+
+// "line N" for a word of standard input, "" for one of the command line
+// (line 0).
+std::string where_line(long line);
+
+// Why a line holding a NUL byte is refused: "the line holds a NUL byte (at
+// byte N)".
+std::string nul_reason(std::string_view line);
+
 // --- standard output ------------------------------------------------------
 
 // Called first in main: a closed standard descriptor is opened on
@@ -155,6 +168,13 @@ void append_escaped(std::string &out, unsigned char c, const char *control_forma
 // s in double quotes, with backslash escapes for quotes, backslashes and
 // control bytes, so that every byte of a word is visible on one line.
 std::string quote(std::string_view s);
+
+// quote(s) written on standard output a piece at a time.
+void print_quoted(std::string_view s);
+
+// As quote, for a word in a message: a word longer than 64 bytes shows its
+// first 64 and its length ("\"...\"... (2097152 bytes)").
+std::string quote_cut(std::string_view s);
 
 // Bytes as "%02x" pairs joined by ':' ("" for none).
 std::string hex_bytes(const uint8_t *bytes, size_t count);
