@@ -5,9 +5,8 @@
 # with variables that AddressSanitizer pads: a scratch copy of the sources
 # builds the library once more, with debug information and no flags of the
 # build, as scripts/abi-refresh builds the records, with the build's
-# compilers; that
-# library passes scripts/abi-check, and the built library exports the very
-# names and versions it does.
+# compilers; that library passes scripts/abi-check, and the built library
+# exports the very names and versions it does.
 # usage: check_abi_rebuilt.sh [--require-record] SOURCE_DIR WORK_DIR JOBS LIBRARY READELF CMAKE_ARGUMENT...
 set -euo pipefail
 require=()
