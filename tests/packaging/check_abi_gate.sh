@@ -77,7 +77,7 @@ gate() {
     return
   fi
   for text in "$@"; do
-    if ! grep '^abi-check: ' "$work/$v.gate" | grep -qF -e "$text"; then
+    if ! grep '^abi-check: ' "$work/$v.gate" | grep -F -e "$text" > /dev/null; then
       cat "$work/$v.gate"
       echo "FAIL: $label: abi-check does not say \"$text\""
       status=1
