@@ -6,7 +6,8 @@
 # function added in a new version node through.  Each change is made in a
 # scratch copy of the sources, whose library alone is built (the copies
 # in parallel) with the build's compilers, as scripts/abi-refresh builds
-# the records, and checked against the committed record.
+# the records, and checked against the committed record.  A library whose
+# architecture has no record is skipped, or fails with --require-record.
 # usage: check_abi_gate.sh [--require-record] SOURCE_DIR WORK_DIR JOBS CMAKE_ARGUMENT...
 set -euo pipefail
 require=()
@@ -77,7 +78,7 @@ gate() {
     return
   fi
   for text in "$@"; do
-    if ! grep '^abi-check: ' "$work/$v.gate" | grep -qF -e "$text"; then
+    if ! grep '^abi-check: ' "$work/$v.gate" | grep -F -e "$text" > /dev/null; then
       cat "$work/$v.gate"
       echo "FAIL: $label: abi-check does not say \"$text\""
       status=1
@@ -114,6 +115,26 @@ cp "$work/added/src/libkestova.map.orig" "$work/added/src/libkestova.map"
 change added src/libkestova.map '/^KESTOVA_SCRATCH {$/,$d; /^ *duparg2;$/d'
 cmake --build "$work/added/build" --target kestova >> "$work/added.log" 2>&1
 gate "a released function removed" added 1 "removed 'function void duparg2(const char*, const char*)'"
+
+# A library of an architecture that abi/ has no record of (here: a copy
+# of the scripts whose abi/ is empty): said and skipped, so that a
+# distribution's build elsewhere goes on; with --require-record, failed.
+mkdir -p "$work/other/scripts" "$work/other/abi"
+cp "$src/scripts/abi-check" "$src/scripts/gen-symbols" "$work/other/scripts/"
+for required in "" --require-record; do
+  got=0
+  "$work/other/scripts/abi-check" $required "$work/out_size/build/src/libkestova.so.0" > "$work/other.out" 2>&1 || got=$?
+  want=77 text="abi-check: no ABI record in abi/ for"
+  [ -z "$required" ] || want=1 text="abi-check: FAILED: this build's architecture must have its record"
+  if [ $got -ne $want ] || ! grep -F -e "$text" "$work/other.out" > /dev/null; then
+    cat "$work/other.out"
+    echo "FAIL: no record${required:+ ($required)}: abi-check exits $got, not $want with \"$text\""
+    status=1
+  else
+    echo "ok: no record${required:+ ($required)}: exits $got:"
+    sed 's/^/    /' "$work/other.out"
+  fi
+done
 
 [ $status -ne 0 ] || rm -rf "$work"
 exit $status

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright the kestova developers
-# The ABI check of a build without debug information (a release build):
-# a scratch copy of the sources builds the library once more with it, as
-# scripts/abi-refresh builds the records, with the build's compilers; that
-# library passes scripts/abi-check, and the built library exports the very
-# names and versions it does.
+# The ABI check of a build without debug information (a release build) or
+# with variables that AddressSanitizer pads: a scratch copy of the sources
+# builds the library once more, with debug information and no flags of the
+# build, as scripts/abi-refresh builds the records, with the build's
+# compilers; that library passes scripts/abi-check, and the built library
+# exports the very names and versions it does.
 # usage: check_abi_rebuilt.sh [--require-record] SOURCE_DIR WORK_DIR JOBS LIBRARY READELF CMAKE_ARGUMENT...
 set -euo pipefail
 require=()
@@ -35,7 +36,7 @@ if ! diff -u "$work/built" "$work/rebuilt"; then
   echo "FAIL: $lib exports other names than the same sources built with debug information (+)"
   exit 1
 fi
-echo "$lib has no debug information: checking the same sources built with it"
+echo "$lib is not checked as built (no debug information, or instrumented): checking the same sources built plainly with debug information"
 status=0
 "$src/scripts/abi-check" ${require[@]+"${require[@]}"} "$work/build/src/libkestova.so.0" || status=$?
 [ $status -ne 0 ] || rm -rf "$work"
