@@ -151,7 +151,9 @@ static_assert(all_units_known(kestova::time_unit_words));
     if (!(t >= 0.0 && t <= 4294967295.0)) {
         if (*raw == 0 && rate <= 0)
             return refuse(d, refusal::rate_not_positive, rate), -1;
-        return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
+        // The rate that scaled the value, when one did.
+        const bool scaled = *raw == 0 && unit_of(end) != unit::tick;
+        return refuse(d, refusal::ticks_above, scaled ? rate : 0, 4294967295), -1;
     }
     unsigned int ticks = static_cast<unsigned int>(t);
     if (t > double(ticks)) ++ticks;
