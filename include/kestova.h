@@ -556,7 +556,7 @@ KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NO
  * NUL-terminated, without the word itself and without a final newline
  * (parts of the word it quotes are cut to 24 bytes and end in "...").
  * The record is the caller's, usually on its stack.
- * Attributes: MT-Safe (kestova_parse_jiffies: MT-Safe env)
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* Error codes: kestova_error.code. */

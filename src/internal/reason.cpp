@@ -191,7 +191,7 @@ void describe_refusal(const diag &d, const char *word, int base, bool strict, ch
         break;
     case refusal::too_many_words: w.add("more than %lld words", limit); break;
     case refusal::unclosed_quote:
-        w.add("the quote at byte %d is not closed", d.offset + 1);
+        w.add("the quote is not closed");
         break;
     case refusal::final_backslash: w.add("a backslash ends the line"); break;
     case refusal::bad_table: w.add("table %lld is none of the tables 0..4", v); break;
