@@ -22,7 +22,8 @@ const char batch_help[] =
     "\n"
     "Reads FILE (standard input when it is \"-\" or not given) as a tool reads a\n"
     "batch file: getcmdline gives each logical line (comment cut, lines ending in\n"
-    "a backslash joined), cmdlineno its physical lines, makeargs its words.\n"
+    "a backslash joined), cmdlineno its physical lines, kestova_split_words its\n"
+    "words (at the separators of makeargs).\n"
     "Each logical line shows its physical line numbers, getcmdline's result (bytes\n"
     "read, less 2 per join), its text and its words.\n"
     "\n"
@@ -80,7 +81,8 @@ int batch_command(int argc, char **argv) {
         std::string text(line);
         // Every word takes at least one byte and one separator after it.
         std::vector<char *> slots(text.size() / 2 + 2);
-        int count = makeargs(line, slots.data(), int(slots.size()));
+        // Never more words than slots: the splitter cannot refuse the line.
+        int count = kestova_split_words(line, slots.data(), int(slots.size()), 0, nullptr);
         json words = json::array();
         std::string shown;
         for (int i = 0; i < count; ++i) {
