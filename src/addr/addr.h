@@ -20,12 +20,6 @@ namespace kestova {
 // Address bits set past the length of a prefix read with one.
 [[gnu::visibility("hidden")]] bool host_bits_set(const net_prefix &p) noexcept;
 
-// ll_addr_a2n (with what it met in *d, not null) but for what it does to
-// and with the text: it neither writes the text nor says anything on
-// standard error.
-[[gnu::visibility("hidden")]] int read_lladdr_const(unsigned char *out, int out_size,
-                                                    const char *text, struct diag *d) noexcept;
-
 // dnet_pton and dnet_ntop once the family is known to be AF_DECnet; both
 // set errno to 0, as the exported forms do on these paths.
 [[gnu::visibility("hidden")]] bool read_decnet(const char *text, decnet_addr *addr) noexcept;

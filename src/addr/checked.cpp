@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// The checked address readers: the readings of get_addr_1, get_prefix_1
-// and ll_addr_a2n, or inet_pton's forms alone, with the reason of a
-// refusal and without a write into the word.
+// The checked address readers: the readings of get_addr_1 and
+// get_prefix_1, or inet_pton's forms alone, with the reason of a refusal
+// and without a write into the word.
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
 #include "internal/checked.h"
 #include "internal/diag.h"
+#include "internal/scan.h"
 
 #include <cstring>
 #include <sys/socket.h>
@@ -21,10 +22,6 @@ constexpr unsigned known_flags = KESTOVA_ADDR_STRICT | KESTOVA_ADDR_NETWORK;
 // The longest prefix word read: get_prefix_1 cuts its text at the "/",
 // which the checked reader does in a copy of the word.
 constexpr size_t longest_prefix = 255;
-
-// The most bytes a hardware address may have here (the kernel's have 32
-// at most).
-constexpr int longest_lladdr = 64;
 
 // The longest address part of the strict forms ("ffff:...:255.255.255.255"
 // has 45 bytes).
@@ -112,11 +109,62 @@ bool strict_length(net_prefix *p, const char *word, const char *length, diag *d)
 
 }  // namespace kestova
 
-extern "C" {
+namespace kestova {
 
-int kestova_parse_addr(net_prefix *dst, const char *word, int family, unsigned flags,
-                       kestova_error *err) noexcept {
-    using namespace kestova;
+namespace {
+
+// The usual forms, read as get_addr_1 and get_prefix_1 read them first
+// (four plain decimal parts, then IPv6 text), each written into *dst only
+// once the whole word is known to be accepted: the record is built in the
+// caller's memory, no copy of it lives on the stack.  stop: the byte that
+// ends the address ("/" before a length).  Returns whether the word was
+// one of them (*dst then written, bit_len and flags left to the caller).
+template <char stop>
+[[gnu::always_inline]] inline bool usual_ipv4(net_prefix *dst, const char *text,
+                                              int family) noexcept {
+    if (family != AF_UNSPEC && family != AF_INET) return false;
+    uint8_t b[4];
+    if (!parse_dotted4<stop>(reinterpret_cast<const unsigned char *>(text), b)) return false;
+    *dst = net_prefix{};
+    dst->family = AF_INET;
+    dst->byte_len = 4;
+    std::memcpy(dst->data, b, 4);
+    return true;
+}
+
+template <char stop>
+[[gnu::always_inline]] inline bool usual_ipv6(net_prefix *dst, const char *text,
+                                              int family) noexcept {
+    if ((family != AF_UNSPEC && family != AF_INET6) || read_ipv6<stop>(text, dst->data) <= 0)
+        return false;
+    dst->family = AF_INET6;
+    dst->byte_len = 16;
+    dst->flags = 0;
+    for (int i = 4; i < 8; ++i) dst->data[i] = 0;
+    return true;
+}
+
+template <char stop>
+[[gnu::always_inline]] inline bool usual_form(net_prefix *dst, const char *text,
+                                              int family) noexcept {
+    return usual_ipv4<stop>(dst, text, family) || usual_ipv6<stop>(dst, text, family);
+}
+
+// An address word that is no plain dotted quad: IPv6 text out of line,
+// so that the quads are read without the frame it needs; then the rest.
+[[gnu::noinline]] int parse_addr_other(net_prefix *dst, const char *word, int family,
+                                       unsigned flags, kestova_error *err) noexcept;
+
+// The family of a prefix whose length only IPv6 has: AF_INET6 where it is
+// allowed, else none (-1).
+constexpr int ipv6_only(int family) noexcept {
+    return family == AF_UNSPEC || family == AF_INET6 ? AF_INET6 : -1;
+}
+
+// Every other word and every flag: the record read into a copy, checked,
+// then stored.
+[[gnu::noinline]] int parse_addr_slow(net_prefix *dst, const char *word, int family,
+                                      unsigned flags, kestova_error *err) noexcept {
     if (check_flags(flags, family, err) != 0) return -1;
     net_prefix p;
     if (word == nullptr) return refused(err, refusal::empty);
@@ -131,9 +179,8 @@ int kestova_parse_addr(net_prefix *dst, const char *word, int family, unsigned f
     return 0;
 }
 
-int kestova_parse_prefix(net_prefix *dst, const char *word, int family, unsigned flags,
-                         kestova_error *err) noexcept {
-    using namespace kestova;
+[[gnu::noinline]] int parse_prefix_slow(net_prefix *dst, const char *word, int family,
+                                        unsigned flags, kestova_error *err) noexcept {
     if (check_flags(flags, family, err) != 0) return -1;
     if (word == nullptr) return refused(err, refusal::empty);
     net_prefix p;
@@ -168,39 +215,60 @@ int kestova_parse_prefix(net_prefix *dst, const char *word, int family, unsigned
     return 0;
 }
 
-int kestova_parse_lladdr(unsigned char *buf, int buf_len, const char *word, int want_len,
+int parse_addr_other(net_prefix *dst, const char *word, int family, unsigned flags,
+                     kestova_error *err) noexcept {
+    if (flags == 0 && word != nullptr && usual_ipv6<'\0'>(dst, word, family)) {
+        dst->bit_len = -1;
+        accepted(err);
+        return 0;
+    }
+    return parse_addr_slow(dst, word, family, flags, err);
+}
+
+}  // namespace
+
+}  // namespace kestova
+
+extern "C" {
+
+int kestova_parse_addr(net_prefix *dst, const char *word, int family, unsigned flags,
+                       kestova_error *err) noexcept {
+    using namespace kestova;
+    if (flags == 0 && word != nullptr && usual_ipv4<'\0'>(dst, word, family)) {
+        dst->bit_len = -1;
+        accepted(err);
+        return 0;
+    }
+    return parse_addr_other(dst, word, family, flags, err);
+}
+
+int kestova_parse_prefix(net_prefix *dst, const char *word, int family, unsigned flags,
                          kestova_error *err) noexcept {
     using namespace kestova;
-    if (buf_len < 1) return refused(err, refusal::bad_size, buf_len, 1);
-    if (word == nullptr) return refused(err, refusal::empty);
-    // Read into a buffer of its own, one byte longer than the room, so
-    // that an address too long for buf shows as one.
-    unsigned char bytes[longest_lladdr + 1];
-    const int room = buf_len < longest_lladdr ? buf_len : longest_lladdr;
-    diag d;
-    const int n = read_lladdr_const(bytes, room + 1, word, &d);
-    if (n < 0) {
-        if (d.why == refusal::no_room) d.limit = room;
-        if (err != nullptr) {
-            err->code = error_code(d.why);
-            err->offset = d.offset;
-            describe_lladdr_refusal(d, word, err->text, sizeof err->text);
+    if (flags == 0 && word != nullptr) {
+        const char *slash = std::strchr(word, '/');
+        if (slash == nullptr) {
+            if (usual_form<'\0'>(dst, word, family)) {
+                dst->bit_len = int16_t(dst->family == AF_INET6 ? 128 : 32);
+                accepted(err);
+                return 0;
+            }
+        } else {
+            // The length first, so that the address is stored only for a
+            // word that is accepted whole: a plain number within both
+            // families' lengths (a netmask or anything else is read by
+            // the general path).
+            uint32_t n;
+            if (slash[1] != '\0' && read_whole_u32(slash + 1, 0, &n) && n <= 128 &&
+                usual_form<'/'>(dst, word, n <= 32 ? family : ipv6_only(family))) {
+                dst->bit_len = int16_t(n);
+                dst->flags = PREFIX_LEN_GIVEN;
+                accepted(err);
+                return 0;
+            }
         }
-        return -1;
     }
-    if (n > room) {
-        refuse(&d, refusal::no_room, n, room);
-        d.offset = -1;
-        return refused(err, d, word);
-    }
-    if (want_len > 0 && n != want_len) {
-        refuse(&d, refusal::count_other, n, want_len);
-        d.offset = -1;
-        return refused(err, d, word);
-    }
-    std::memcpy(buf, bytes, size_t(n));
-    accepted(err);
-    return n;
+    return parse_prefix_slow(dst, word, family, flags, err);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/checked.h"
 #include "internal/diag.h"
 #include "internal/scan.h"
 
@@ -142,13 +143,62 @@ int kestova::noted_lladdr(unsigned char *out, int out_size, char *text, diag *d)
     return link_address(out, out_size, text, d);
 }
 
-int kestova::read_lladdr_const(unsigned char *out, int out_size, const char *text,
-                               diag *d) noexcept {
-    if (out_size >= 6 && read_six_short<false>(out, text)) return 6;
-    return other_address<false>(out, out_size, text, d);
+namespace {
+
+// The most bytes a hardware address may have for the checked reader (the
+// kernel's have 32 at most).
+constexpr int longest_lladdr = 64;
+
+// Every word but the usual six bytes: read into a buffer of its own, one
+// byte longer than the room, so that an address too long for buf shows
+// as one, and stored only when accepted.
+[[gnu::noinline]] int checked_lladdr(unsigned char *buf, int buf_len, const char *word,
+                                     int want_len, kestova_error *err) noexcept {
+    using namespace kestova;
+    if (buf_len < 1) return refused(err, refusal::bad_size, buf_len, 1);
+    if (word == nullptr) return refused(err, refusal::empty);
+    unsigned char bytes[longest_lladdr + 1];
+    const int room = buf_len < longest_lladdr ? buf_len : longest_lladdr;
+    diag d;
+    const int n = other_address<false>(bytes, room + 1, word, &d);
+    if (n < 0) {
+        if (d.why == refusal::no_room) d.limit = room;
+        if (err != nullptr) {
+            err->code = error_code(d.why);
+            err->offset = d.offset;
+            describe_lladdr_refusal(d, word, err->text, sizeof err->text);
+        }
+        return -1;
+    }
+    if (n > room) {
+        refuse(&d, refusal::no_room, n, room);
+        d.offset = -1;
+        return refused(err, d, word);
+    }
+    if (want_len > 0 && n != want_len) {
+        refuse(&d, refusal::count_other, n, want_len);
+        d.offset = -1;
+        return refused(err, d, word);
+    }
+    std::memcpy(buf, bytes, size_t(n));
+    accepted(err);
+    return n;
 }
 
+}  // namespace
+
 extern "C" {
+
+int kestova_parse_lladdr(unsigned char *buf, int buf_len, const char *word, int want_len,
+                         kestova_error *err) noexcept {
+    // The usual six bytes, written only once the whole word is read.
+    if (buf_len >= 6 && (want_len <= 0 || want_len == 6) && word != nullptr &&
+        read_six_short<false>(buf, word)) {
+        kestova::accepted(err);
+        return 6;
+    }
+    return checked_lladdr(buf, buf_len, word, want_len, err);
+}
 
 int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
     return link_address(out, out_size, text, nullptr);

@@ -5,6 +5,7 @@
 #include <kestova.h>
 
 #include "internal/checked.h"
+#include "internal/digits.h"
 #include "internal/scan.h"
 
 namespace kestova {
@@ -26,18 +27,38 @@ constexpr name_table tables[] = {
 };
 static_assert(sizeof tables / sizeof tables[0] == KESTOVA_TABLE_DSFIELD + 1);
 
+// Whether the _a2n functions' looser number syntax (strtoul's) may read
+// something from a word beginning with c: white space, a sign or a digit
+// of the table's base.  Any other word the table answers by a name.
+constexpr bool may_be_number(unsigned char c, int base) noexcept {
+    return is_c_space(c) || c == '+' || c == '-' || digit_value[c] < (base == 16 ? 16u : 10u);
+}
+
 [[gnu::noinline, gnu::cold]] int name_refused(int table, const name_table &t, const char *word,
                                               kestova_error *err) noexcept {
-    diag d;
-    uint64_t n;
     // A word that begins with a digit is taken for a number and refused
     // as one; any other is no name of the table.
-    if (unsigned(word[0]) - '0' < 10u && !read_strict(word, t.base, t.high, &n, &d))
-        return refused(err, d, word, t.base);
-    d = diag{};
+    if (unsigned(word[0]) - '0' < 10u) {
+        const strict_number r = read_strict(word, t.base, t.high);
+        if (r.why != refusal::none) return refused(err, strict_refusal(r, t.high), word, t.base);
+    }
+    diag d;
     d.part = table;
     refuse(&d, refusal::no_name, 0, t.high);
     return refused(err, d, word, t.base);
+}
+
+// A word that may be a number of the looser syntax and is none of the
+// strict rules: the table's answer counts when it came from a name, that
+// is when the looser reading gives another number or none.
+[[gnu::noinline]] int loose_word(int table, const name_table &t, uint32_t *id, const char *word,
+                                 kestova_error *err) noexcept {
+    uint32_t v, loose;
+    if (t.a2n(&v, word) != 0 || (read_whole_u32(word, t.base, &loose) && loose == v))
+        return name_refused(table, t, word, err);
+    *id = v;
+    accepted(err);
+    return 0;
 }
 
 }  // namespace
@@ -51,21 +72,17 @@ int kestova_parse_name(int table, uint32_t *id, const char *word, kestova_error 
     if (table < 0 || table > KESTOVA_TABLE_DSFIELD) return refused(err, refusal::bad_table, table);
     if (word == nullptr) return refused(err, refusal::empty);
     const name_table &t = tables[table];
-    uint32_t v;
-    if (t.a2n(&v, word) != 0) return name_refused(table, t, word, err);
-    // The table's answer came from a name unless the word is a number of
-    // the looser syntax with that value; such a number counts only when
-    // the strict rules read it too.
-    uint32_t loose;
-    if (read_whole_u32(word, t.base, &loose) && loose == v) {
-        diag d;
-        uint64_t n;
-        if (!read_strict(word, t.base, t.high, &n, &d) || n != v) return name_refused(table, t, word, err);
+    // A word that no number reading takes is a name or nothing; a number
+    // of the strict rules is the table's answer whatever it is (a name
+    // spelling it first, else the number, which the looser reading takes
+    // too).  Either way the table writes *id only when it answers.
+    const bool named = !may_be_number(static_cast<unsigned char>(word[0]), t.base);
+    if (named || read_strict(word, t.base, t.high).why == refusal::none) {
+        if (t.a2n(id, word) != 0) return name_refused(table, t, word, err);
+        accepted(err);
+        return 0;
     }
-    *id = v;
-    accepted(err);
-    return 0;
+    return loose_word(table, t, id, word, err);
 }
 
 }  // extern "C"
-

@@ -16,7 +16,7 @@ namespace {
 // The quoted form, a byte at a time: each word is written over its own
 // text (quotes and backslashes removed, so it never outgrows it) and cut
 // by a NUL.
-int split_quoted(char *line, char **words, int max_words, diag *d) noexcept {
+int quoted_words(char *line, char **words, int max_words, diag *d) noexcept {
     int n = 0;
     const char *p = line;
     char *out = line;
@@ -62,6 +62,23 @@ int split_quoted(char *line, char **words, int max_words, diag *d) noexcept {
     }
 }
 
+// The quoted form, with its refusal in err.
+[[gnu::noinline]] int split_quoted(char *line, char **words, int max_words,
+                                   kestova_error *err) noexcept {
+    diag d;
+    const int n = quoted_words(line, words, max_words, &d);
+    return n < 0 ? refused(err, d, line) : n;
+}
+
+// A word too many for the slots, at the lowest bit of stop.starts.
+[[gnu::noinline, gnu::cold]] int too_many(const char *line, const split_stop &stop,
+                                          int max_words, kestova_error *err) noexcept {
+    diag d;
+    d.offset = int(stop.group - line) + __builtin_ctzll(stop.starts);
+    refuse(&d, refusal::too_many_words, 0, max_words - 1);
+    return refused(err, d, line);
+}
+
 }  // namespace
 
 }  // namespace kestova
@@ -75,18 +92,12 @@ int kestova_split_words(char *line, char **words, int max_words, unsigned flags,
     if ((flags & ~KESTOVA_SPLIT_QUOTES) != 0) return refused(err, refusal::bad_flags, flags);
     int n;
     if (flags & KESTOVA_SPLIT_QUOTES) {
-        diag d;
-        n = split_quoted(line, words, max_words, &d);
-        if (n < 0) return refused(err, d, line);
+        n = split_quoted(line, words, max_words, err);
+        if (n < 0) return -1;
     } else {
         split_stop stop;
         n = split_at_separators(line, std::strlen(line), words, max_words, &stop);
-        if (n < 0) {
-            diag d;
-            d.offset = int(stop.group - line) + __builtin_ctzll(stop.starts);
-            refuse(&d, refusal::too_many_words, 0, max_words - 1);
-            return refused(err, d, line);
-        }
+        if (n < 0) return too_many(line, stop, max_words, err);
     }
     words[n] = nullptr;
     accepted(err);

@@ -254,6 +254,12 @@ int error_code(refusal why) noexcept {
     }
 }
 
+void fill_call_error(kestova_error *err, refusal why, int64_t value, int64_t limit) noexcept {
+    diag d;
+    refuse(&d, why, value, limit);
+    fill_error(err, d, nullptr, 0);
+}
+
 void fill_error(kestova_error *err, const diag &d, const char *word, int base) noexcept {
     err->code = error_code(d.why);
     err->offset = d.offset;
