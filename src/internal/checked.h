@@ -95,7 +95,7 @@ struct strict_number {
     }
     bool beyond = false;  // more than 64 bits
     for (unsigned dv; (dv = digit_value[*p]) < b; ++p)
-        beyond |= __builtin_mul_overflow(v, uint64_t(b), &v) | __builtin_add_overflow(v, dv, &v);
+        if (__builtin_mul_overflow(v, uint64_t(b), &v) || __builtin_add_overflow(v, dv, &v)) beyond = true;
     if (*p != '\0') return {0, refusal::text_after, int(p - word)};
     if (beyond) return {0, refusal::above_u64, -1};
     if (v > high) return {v, refusal::above, -1};

@@ -7,6 +7,10 @@
 // result; where they refuse, it refuses; the exceptions are the ones its
 // contract names (a prefix word of more than 255 bytes with a "/", an
 // address cut by ll_addr_a2n, a table number the strict rules refuse).
+// 64-bit directory entries: a 32-bit target's readdir would refuse the
+// host's large inode numbers.
+#define _FILE_OFFSET_BITS 64
+
 #include <kestova.h>
 
 #include "scenario.h"
@@ -16,6 +20,7 @@
 #include <dirent.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -34,7 +39,8 @@ std::vector<std::string> corpus_words(std::initializer_list<const char *> target
             ADD_FAILURE() << "no corpus " << dir;
             continue;
         }
-        while (const dirent *e = readdir(d)) {
+        const dirent *e;
+        while ((errno = 0, e = readdir(d)) != nullptr) {
             if (e->d_name[0] == '.') continue;
             FILE *f = std::fopen((dir + "/" + e->d_name).c_str(), "rb");
             if (f == nullptr) continue;
@@ -50,6 +56,7 @@ std::vector<std::string> corpus_words(std::initializer_list<const char *> target
                     start = i + 1;
                 }
         }
+        if (errno != 0) ADD_FAILURE() << "cannot read " << dir << ": " << std::strerror(errno);
         closedir(d);
     }
     EXPECT_GT(words.size(), 20u);
