@@ -8,6 +8,16 @@
 #include "internal/digits.h"
 #include "internal/scan.h"
 
+// The tables' lookups under names of the library's own (src/names), so
+// that these calls do not go through the dynamic symbol table.
+namespace kestova::names {
+[[gnu::visibility("hidden")]] int rttable_a2n_local(uint32_t *, const char *) noexcept;
+[[gnu::visibility("hidden")]] int rtprot_a2n_local(uint32_t *, const char *) noexcept;
+[[gnu::visibility("hidden")]] int rtscope_a2n_local(uint32_t *, const char *) noexcept;
+[[gnu::visibility("hidden")]] int rtrealm_a2n_local(uint32_t *, const char *) noexcept;
+[[gnu::visibility("hidden")]] int dsfield_a2n_local(uint32_t *, const char *) noexcept;
+}  // namespace kestova::names
+
 namespace kestova {
 
 namespace {
@@ -19,11 +29,11 @@ struct name_table {
 };
 
 constexpr name_table tables[] = {
-    {rtnl_rttable_a2n, 0, UINT32_MAX},
-    {rtnl_rtprot_a2n, 0, 255},
-    {rtnl_rtscope_a2n, 0, 255},
-    {rtnl_rtrealm_a2n, 0, 255},
-    {rtnl_dsfield_a2n, 16, 255},
+    {names::rttable_a2n_local, 0, UINT32_MAX},
+    {names::rtprot_a2n_local, 0, 255},
+    {names::rtscope_a2n_local, 0, 255},
+    {names::rtrealm_a2n_local, 0, 255},
+    {names::dsfield_a2n_local, 16, 255},
 };
 static_assert(sizeof tables / sizeof tables[0] == KESTOVA_TABLE_DSFIELD + 1);
 
@@ -61,6 +71,28 @@ constexpr bool may_be_number(unsigned char c, int base) noexcept {
     return 0;
 }
 
+[[gnu::noinline, gnu::cold]] int bad_call(int table, kestova_error *err) noexcept {
+    if (table < 0 || table > KESTOVA_TABLE_DSFIELD) return refused(err, refusal::bad_table, table);
+    return refused(err, refusal::empty);
+}
+
+// A word that no number reading takes is a name or nothing; a number of
+// the strict rules is the table's answer whatever it is (a name spelling
+// it first, else the number, which the looser reading takes too).  Either
+// way the table writes *id only when it answers.
+template <int base, uint32_t high>
+[[gnu::always_inline]] inline int parse_in(int table, uint32_t *id, const char *word,
+                                           kestova_error *err) noexcept {
+    const name_table &t = tables[table];
+    const bool named = !may_be_number(static_cast<unsigned char>(word[0]), base);
+    if (named || read_strict(word, base, high).why == refusal::none) {
+        if (t.a2n(id, word) != 0) return name_refused(table, t, word, err);
+        accepted(err);
+        return 0;
+    }
+    return loose_word(table, t, id, word, err);
+}
+
 }  // namespace
 
 }  // namespace kestova
@@ -69,20 +101,14 @@ extern "C" {
 
 int kestova_parse_name(int table, uint32_t *id, const char *word, kestova_error *err) noexcept {
     using namespace kestova;
-    if (table < 0 || table > KESTOVA_TABLE_DSFIELD) return refused(err, refusal::bad_table, table);
-    if (word == nullptr) return refused(err, refusal::empty);
-    const name_table &t = tables[table];
-    // A word that no number reading takes is a name or nothing; a number
-    // of the strict rules is the table's answer whatever it is (a name
-    // spelling it first, else the number, which the looser reading takes
-    // too).  Either way the table writes *id only when it answers.
-    const bool named = !may_be_number(static_cast<unsigned char>(word[0]), t.base);
-    if (named || read_strict(word, t.base, t.high).why == refusal::none) {
-        if (t.a2n(id, word) != 0) return name_refused(table, t, word, err);
-        accepted(err);
-        return 0;
+    if (word == nullptr || table < 0 || table > KESTOVA_TABLE_DSFIELD)
+        return bad_call(table, err);
+    // The number rules of each table as constants.
+    switch (table) {
+    case KESTOVA_TABLE_RTTABLES: return parse_in<0, UINT32_MAX>(table, id, word, err);
+    case KESTOVA_TABLE_DSFIELD: return parse_in<16, 255>(table, id, word, err);
+    default: return parse_in<0, 255>(table, id, word, err);
     }
-    return loose_word(table, t, id, word, err);
 }
 
 }  // extern "C"
