@@ -603,9 +603,10 @@ KESTOVA_API int kestova_parse_u16(uint16_t *val, const char *word, int base, kes
 KESTOVA_API int kestova_parse_u8(uint8_t *val, const char *word, int base, kestova_error *err) KESTOVA_NOEXCEPT;
 
 /* kestova_parse_addr, kestova_parse_prefix: without flags the readings of
- * get_addr_1 and get_prefix_1 (for a prefix whose address part is at most
- * 255 bytes: a longer one, which only white space or zeros leading a part
- * can make, is KESTOVA_E_LENGTH); *dst is written on success only.
+ * get_addr_1 and get_prefix_1, but that a prefix word holding a "/" is
+ * read in a copy of at most 255 bytes (a longer one, which only white
+ * space or zeros leading a part can make, is KESTOVA_E_LENGTH); *dst is
+ * written on success only.
  * KESTOVA_ADDR_STRICT: the address part only as inet_pton reads it (four
  * decimal parts 0..255 without leading zeros, RFC 4291 IPv6 text), no
  * keywords, the length only as plain decimal digits without a leading
@@ -648,10 +649,12 @@ KESTOVA_API int kestova_parse_name(int table, uint32_t *id, const char *word, ke
  * past words[max_words - 1]; max_words below 1 is KESTOVA_E_INVALID (on a
  * refusal the line and the slots may have been written).
  * KESTOVA_SPLIT_QUOTES: single quotes keep everything up to the next one
- * literally, double quotes everything but "\\\"" and "\\\\" (a quote and a
- * backslash), a backslash outside quotes the byte after it; quotes and
- * backslashes are removed, "''" is an empty word.  An unclosed quote or a
- * backslash at the end of the line is KESTOVA_E_SYNTAX. */
+ * literally; double quotes keep everything up to the next unescaped one,
+ * where backslash-quote stands for a quote and backslash-backslash for a
+ * backslash (other backslashes are kept); outside quotes a backslash keeps
+ * the byte after it.  The quotes and escaping backslashes are removed; ''
+ * is an empty word.  An unclosed quote or a backslash at the end of the
+ * line is KESTOVA_E_SYNTAX. */
 KESTOVA_API int kestova_split_words(char *line, char **words, int max_words, unsigned flags, kestova_error *err) KESTOVA_NOEXCEPT;
 
 /* kestova_error_name: "syntax", "range", "family", "length",
