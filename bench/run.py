@@ -64,6 +64,14 @@ TARGETS = {
     "inet_proto_n2a": {"c": 1 / 20},
     "rttable_load": {"c": 2.0},
 }
+# The checked readers against their quiet counterparts on words both accept
+# (the baseline is the quiet reader, not the C library), and the splitter
+# against makeargs.
+CHECKED = {"c": 1.1}
+for case in ("u32", "u8", "addr:ipv4", "addr:ipv6", "prefix:ipv4", "prefix:ipv6", "lladdr",
+             "jiffies", "name"):
+    TARGETS["checked:kestova_parse_" + case] = CHECKED
+TARGETS["checked:kestova_split_words"] = {"c": 1.0}
 # Scaling cases: the ratio to the smallest file size, at the sizes shown
 # in the table (the chart shows every size measured).
 SCALING_TARGET = 2.0
@@ -167,7 +175,10 @@ def rows(med):
             case = name[: -len("/library")]
             base = case + "/baseline"
             if base in med:
-                row = {"case": case, "library_ns": med[name], "baseline": "C library",
+                baseline = "quiet reader" if case.startswith("checked:") else "C library"
+                if case == "checked:kestova_split_words":
+                    baseline = "makeargs"
+                row = {"case": case, "library_ns": med[name], "baseline": baseline,
                        "baseline_ns": med[base], "peer_ns": med.get(case + "/peer"),
                        "floor_ns": med.get(case + "/floor"), "targets": TARGETS.get(case, {})}
                 out.append(row)

@@ -539,6 +539,129 @@ KESTOVA_API int inet_proto_a2n(const char *name) KESTOVA_NOEXCEPT;
  * has cached). */
 KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NOEXCEPT;
 
+/* ------------------------------------------------------------------------
+ * Checked readers and the word splitter (since 0.2.0)
+ *
+ * Readers for tools that decide for themselves what a bad word costs.
+ * None of them prints, ends the process or writes into the word (but the
+ * splitter, which splits its line in place); none allocates, but
+ * kestova_parse_name, which may load a name table as the _a2n functions
+ * do (with their message for a corrupted file), and kestova_parse_jiffies,
+ * which may look the clock rate up as get_jiffies does.  Each returns 0 (a
+ * count for kestova_parse_lladdr and kestova_split_words) on success and
+ * -1 on refusal, with its outputs untouched on refusal (but the
+ * splitter's).  When err is not null, err->code is set to 0 on success;
+ * on refusal the record says why: a KESTOVA_E_* code, the byte of the
+ * word where reading stopped (or -1) and the reason in words, always
+ * NUL-terminated, without the word itself and without a final newline
+ * (parts of the word it quotes are cut to 24 bytes and end in "...").
+ * The record is the caller's, usually on its stack.
+ * Attributes: MT-Safe
+ * ------------------------------------------------------------------------ */
+
+/* Error codes: kestova_error.code. */
+#define KESTOVA_E_SYNTAX 1         /* not the form asked for */
+#define KESTOVA_E_RANGE 2          /* a number past the range of its place */
+#define KESTOVA_E_FAMILY 3         /* an address of another family */
+#define KESTOVA_E_LENGTH 4         /* a prefix length, or a byte count, refused */
+#define KESTOVA_E_UNKNOWN_NAME 5   /* neither a name of the table nor a number */
+#define KESTOVA_E_TOO_MANY_WORDS 6 /* more words than the slots hold */
+#define KESTOVA_E_INVALID 7        /* a bad base, table, flag or size in the call */
+#define KESTOVA_E_HOST_BITS 8      /* address bits set past the prefix length */
+
+typedef struct kestova_error {
+    int code;       /* KESTOVA_E_*, 0 for none */
+    int offset;     /* byte of the word where reading stopped, or -1 */
+    char text[160]; /* why, in words */
+} kestova_error;
+
+/* Flags of kestova_parse_addr and kestova_parse_prefix. */
+#define KESTOVA_ADDR_STRICT 0x1u  /* only inet_pton's forms, a plain decimal length */
+#define KESTOVA_ADDR_NETWORK 0x2u /* no address bits set past the length */
+
+/* Flags of kestova_split_words. */
+#define KESTOVA_SPLIT_QUOTES 0x1u /* shell quotes and backslashes */
+
+/* Tables of kestova_parse_name. */
+#define KESTOVA_TABLE_RTTABLES 0
+#define KESTOVA_TABLE_RTPROTOS 1
+#define KESTOVA_TABLE_RTSCOPES 2
+#define KESTOVA_TABLE_RTREALMS 3
+#define KESTOVA_TABLE_DSFIELD 4
+#define KESTOVA_TABLE_BIT(t) (1u << (t))
+#define KESTOVA_TABLES_ALL 0x1fu
+
+/* kestova_parse_u64 ... _u8: the whole word is digits of base (0 or
+ * 2..36; others are KESTOVA_E_INVALID): no white space, no sign.  Base 16
+ * takes an optional "0x"/"0X"; base 0 reads hex after "0x"/"0X", refuses
+ * a leading "0" before more digits (octal or decimal?) and reads decimal
+ * otherwise.  A value past the width is KESTOVA_E_RANGE, never saturated;
+ * a word that is no such number KESTOVA_E_SYNTAX. */
+KESTOVA_API int kestova_parse_u64(uint64_t *val, const char *word, int base, kestova_error *err) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_parse_u32(uint32_t *val, const char *word, int base, kestova_error *err) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_parse_u16(uint16_t *val, const char *word, int base, kestova_error *err) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_parse_u8(uint8_t *val, const char *word, int base, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_parse_addr, kestova_parse_prefix: without flags the readings of
+ * get_addr_1 and get_prefix_1, but that a prefix word holding a "/" is
+ * read in a copy of at most 255 bytes (a longer one, which only white
+ * space or zeros leading a part can make, is KESTOVA_E_LENGTH); *dst is
+ * written on success only.
+ * KESTOVA_ADDR_STRICT: the address part only as inet_pton reads it (four
+ * decimal parts 0..255 without leading zeros, RFC 4291 IPv6 text), no
+ * keywords, the length only as plain decimal digits without a leading
+ * zero, no netmask; family AF_UNSPEC, AF_INET or AF_INET6 (others are
+ * KESTOVA_E_INVALID).  KESTOVA_ADDR_NETWORK: a prefix with address bits
+ * set past its length is KESTOVA_E_HOST_BITS (an address has none).
+ * Other flag bits are KESTOVA_E_INVALID. */
+KESTOVA_API int kestova_parse_addr(net_prefix *dst, const char *word, int family, unsigned flags, kestova_error *err) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_parse_prefix(net_prefix *dst, const char *word, int family, unsigned flags, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_parse_lladdr: the reading of ll_addr_a2n into buf (buf_len
+ * bytes), returning the byte count.  An address with more bytes than buf
+ * holds, or than 64, is refused where ll_addr_a2n cuts it: KESTOVA_E_LENGTH,
+ * or the fault of the first component past the room.  So is, with
+ * want_len > 0, any count but want_len (KESTOVA_E_LENGTH).  buf_len below 1 is
+ * KESTOVA_E_INVALID. */
+KESTOVA_API int kestova_parse_lladdr(unsigned char *buf, int buf_len, const char *word, int want_len, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_parse_jiffies: the reading of get_jiffies; *ticks and *raw (raw
+ * may be null) are written on success only.  A value without a 32-bit
+ * tick count at the clock rate in force is KESTOVA_E_RANGE, its text
+ * giving the rate: at a rate of 1000000000, "5s" is refused.
+ * Attributes: MT-Safe env */
+KESTOVA_API int kestova_parse_jiffies(unsigned *ticks, const char *word, int base, int *raw, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_parse_name: a name of table (KESTOVA_TABLE_*; others are
+ * KESTOVA_E_INVALID) as the table's _a2n function answers it, else a
+ * number read as kestova_parse_u32 reads it in the table's base (16 for
+ * the DS field, 0 for the others), 0..255 (any 32-bit number for the
+ * routing tables).  A word beginning with a digit that is no such number
+ * is KESTOVA_E_SYNTAX or KESTOVA_E_RANGE, other words KESTOVA_E_UNKNOWN_NAME.
+ * A name that is also a number in the _a2n functions' looser syntax
+ * (strtoul's) and names that same number is read as that number. */
+KESTOVA_API int kestova_parse_name(int table, uint32_t *id, const char *word, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_split_words: the words of line at makeargs' separators (" \t\r\n"),
+ * each NUL-terminated in place, into words[0..count - 1] and words[count]
+ * null; returns count.  No strtok and no state between calls.  More than
+ * max_words - 1 words is KESTOVA_E_TOO_MANY_WORDS with nothing written
+ * past words[max_words - 1]; max_words below 1 is KESTOVA_E_INVALID (on a
+ * refusal the line and the slots may have been written).
+ * KESTOVA_SPLIT_QUOTES: single quotes keep everything up to the next one
+ * literally; double quotes keep everything up to the next unescaped one,
+ * where backslash-quote stands for a quote and backslash-backslash for a
+ * backslash (other backslashes are kept); outside quotes a backslash keeps
+ * the byte after it.  The quotes and escaping backslashes are removed; ''
+ * is an empty word.  An unclosed quote or a backslash at the end of the
+ * line is KESTOVA_E_SYNTAX. */
+KESTOVA_API int kestova_split_words(char *line, char **words, int max_words, unsigned flags, kestova_error *err) KESTOVA_NOEXCEPT;
+
+/* kestova_error_name: "syntax", "range", "family", "length",
+ * "unknown_name", "too_many_words", "invalid", "host_bits"; "none" for 0,
+ * "unknown" for any other code.  A constant. */
+KESTOVA_API const char *kestova_error_name(int code) KESTOVA_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

@@ -33,10 +33,12 @@ namespace kestova {
 // no sign, no prefix length) may stand in it.
 [[gnu::visibility("hidden")]] int parse_ipv6(const char *text, void *out) noexcept;
 
-// inet_pton(AF_INET, ...) for the text from s to its NUL: four dotted
-// decimal parts, each 0 to 255, none with a leading zero.  Returns whether
-// the text is such an address, with its bytes in out; out may be written
-// when it is not.
+// inet_pton(AF_INET, ...) for the text from s to its NUL (or to the byte
+// stop, for an address that a prefix length follows): four dotted decimal
+// parts, each 0 to 255, none with a leading zero.  Returns whether the
+// text is such an address, with its bytes in out; out may be written when
+// it is not.
+template <char stop = '\0'>
 inline bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
     for (int part = 0; part < 4; ++part) {
         unsigned d = unsigned(*s) - '0';
@@ -51,7 +53,7 @@ inline bool parse_dotted4(const unsigned char *s, uint8_t *out) noexcept {
         out[part] = uint8_t(v);
         if (part < 3 && *s++ != '.') return false;
     }
-    return *s == '\0';
+    return *s == static_cast<unsigned char>(stop);
 }
 
 namespace detail {
@@ -77,7 +79,9 @@ inline void put_be64(uint8_t *p, uint64_t v) noexcept {
 
 }  // namespace detail
 
-// parse_ipv6, inline where get_addr_1 reads its usual forms.
+// parse_ipv6, inline where get_addr_1 reads its usual forms; the text
+// ends at its NUL, or at the byte stop (a "/" before a prefix length).
+template <char stop = '\0'>
 [[gnu::always_inline]] inline int read_ipv6(const char *text, void *out) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
     // The groups go into a 128-bit register as they are read, each new one
@@ -126,12 +130,12 @@ inline void put_be64(uint8_t *p, uint64_t v) noexcept {
             // The group read so far begins a dotted IPv4 address, which
             // stands for the last two groups: six before it, or a gap.
             uint8_t v4[4];
-            if ((gap >= 0 ? n > 6 : n != 6) || !parse_dotted4(group, v4)) return 0;
+            if ((gap >= 0 ? n > 6 : n != 6) || !parse_dotted4<stop>(group, v4)) return 0;
             acc = {acc.hi << 32 | acc.lo >> 32, acc.lo << 32 | big_endian_word(v4)};
             n += 2;
             break;
         }
-        if (c != '\0') return 0;
+        if (c != static_cast<unsigned char>(stop)) return 0;
         if (!empty) {
             if (n == 8) return 0;
             acc = {acc.hi << 16 | acc.lo >> 48, acc.lo << 16 | value};

@@ -5,6 +5,7 @@
 #include "addr/addr.h"
 #include "addr/inet_text.h"
 
+#include "internal/checked.h"
 #include "internal/diag.h"
 #include "internal/scan.h"
 
@@ -31,20 +32,23 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 // so does this reader, where a 64-bit host's sscanf would keep only the
 // low 32 bits.  A ":" cannot be part of a number, so the scanner stops at
 // the one that ends the component and the component is read in place; the
-// ":" is cut off all the same, as the caller may see.
+// ":" is cut off all the same, as the caller may see (in_place: the
+// reading of ll_addr_a2n, which also says what it refused on standard
+// error; otherwise the text is neither written nor quoted).
 // With d: the first component whose text after the number is skipped
 // (note_text_ignored, offset of that text), components left over when the
 // output is full (note_cut), and the component refused (part).
-[[gnu::always_inline]] inline int read_colon_form(unsigned char *out, int out_size, char *text,
+template <bool in_place, class Text>
+[[gnu::always_inline]] inline int read_colon_form(unsigned char *out, int out_size, Text *text,
                                                   kestova::diag *d) noexcept {
     using kestova::refusal;
     if (out_size <= 0) return 0;
     int stored = 0;
-    for (char *p = text;;) {
+    for (Text *p = text;;) {
         const char *end;
         const uint32_t v = kestova::scan_u32(p, &end, 16, d);
         const bool converted = end != p;
-        char *q = converted ? const_cast<char *>(end) : p;
+        Text *q = converted ? const_cast<Text *>(end) : p;
         if (d != nullptr && converted && *q != '\0' && *q != ':' &&
             !(d->notes & kestova::note_text_ignored)) {
             d->notes |= kestova::note_text_ignored;
@@ -53,9 +57,9 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
         }
         while (*q != '\0' && *q != ':') ++q;
         const bool last = *q == '\0';
-        *q = '\0';
+        if constexpr (in_place) *q = '\0';
         if (!converted || v > 255) {
-            complain(p);
+            if constexpr (in_place) complain(p);
             if (d != nullptr) {
                 d->part = stored;
                 d->offset = int(p - text);
@@ -81,10 +85,11 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 // result of the steps above: the six bytes, the five colons cut.  For any
 // other text nothing is written (and no byte after the first one that does
 // not fit the form is read); it is left to read_colon_form.
-[[gnu::always_inline]] inline bool read_six_short(unsigned char *out, char *text) noexcept {
-    auto s = reinterpret_cast<unsigned char *>(text);
+template <bool in_place, class Text>
+[[gnu::always_inline]] inline bool read_six_short(unsigned char *out, Text *text) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
     uint64_t bytes = 0;  // byte i in bits 8i to 8i + 7
-    unsigned char *colons[5];
+    const unsigned char *colons[5];
     for (int i = 0; i < 6; ++i, ++s) {
         unsigned v = kestova::digit_value[s[0]];
         if (v >= 16) return false;
@@ -97,19 +102,21 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
         bytes |= uint64_t(v) << 8 * i;
     }
     for (int i = 0; i < 6; ++i) out[i] = uint8_t(bytes >> 8 * i);
-    for (unsigned char *colon : colons) *colon = '\0';
+    if constexpr (in_place)
+        for (const unsigned char *colon : colons) *const_cast<unsigned char *>(colon) = '\0';
     return true;
 }
 
 // Any text but the usual forms: colon-separated components, or an IPv4
 // endpoint.
-[[gnu::always_inline]] inline int other_address(unsigned char *out, int out_size, char *text,
+template <bool in_place, class Text>
+[[gnu::always_inline]] inline int other_address(unsigned char *out, int out_size, Text *text,
                                                 kestova::diag *d) noexcept {
-    if (std::strchr(text, '.') == nullptr) return read_colon_form(out, out_size, text, d);
+    if (std::strchr(text, '.') == nullptr) return read_colon_form<in_place>(out, out_size, text, d);
     net_prefix addr;
     if ((d != nullptr ? kestova::noted_addr(&addr, text, AF_INET, d)
                       : kestova::read_address(&addr, text, AF_INET)) != 0) {
-        complain(text);
+        if constexpr (in_place) complain(text);
         return -1;
     }
     if (out_size < 4) return kestova::refuse(d, kestova::refusal::no_room, 4, out_size), -1;
@@ -120,13 +127,14 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 // Out of line, so that the usual forms are read without the frame that
 // the other readings need.
 [[gnu::noinline]] int other_address_plain(unsigned char *out, int out_size, char *text) noexcept {
-    return other_address(out, out_size, text, nullptr);
+    return other_address<true>(out, out_size, text, nullptr);
 }
 
 [[gnu::always_inline]] inline int link_address(unsigned char *out, int out_size, char *text,
                                                kestova::diag *d) noexcept {
-    if (out_size >= 6 && read_six_short(out, text)) return 6;
-    return d != nullptr ? other_address(out, out_size, text, d) : other_address_plain(out, out_size, text);
+    if (out_size >= 6 && read_six_short<true>(out, text)) return 6;
+    return d != nullptr ? other_address<true>(out, out_size, text, d)
+                        : other_address_plain(out, out_size, text);
 }
 
 }  // namespace
@@ -135,7 +143,62 @@ int kestova::noted_lladdr(unsigned char *out, int out_size, char *text, diag *d)
     return link_address(out, out_size, text, d);
 }
 
+namespace {
+
+// The most bytes a hardware address may have for the checked reader (the
+// kernel's have 32 at most).
+constexpr int longest_lladdr = 64;
+
+// Every word but the usual six bytes: read into a buffer of its own, one
+// byte longer than the room, so that an address too long for buf shows
+// as one, and stored only when accepted.
+[[gnu::noinline]] int checked_lladdr(unsigned char *buf, int buf_len, const char *word,
+                                     int want_len, kestova_error *err) noexcept {
+    using namespace kestova;
+    if (buf_len < 1) return refused(err, refusal::bad_size, buf_len, 1);
+    if (word == nullptr) return refused(err, refusal::empty);
+    unsigned char bytes[longest_lladdr + 1];
+    const int room = buf_len < longest_lladdr ? buf_len : longest_lladdr;
+    diag d;
+    const int n = other_address<false>(bytes, room + 1, word, &d);
+    if (n < 0) {
+        if (d.why == refusal::no_room) d.limit = room;
+        if (err != nullptr) {
+            err->code = error_code(d.why);
+            err->offset = d.offset;
+            describe_lladdr_refusal(d, word, err->text, sizeof err->text);
+        }
+        return -1;
+    }
+    if (n > room) {
+        refuse(&d, refusal::no_room, n, room);
+        d.offset = -1;
+        return refused(err, d, word);
+    }
+    if (want_len > 0 && n != want_len) {
+        refuse(&d, refusal::count_other, n, want_len);
+        d.offset = -1;
+        return refused(err, d, word);
+    }
+    std::memcpy(buf, bytes, size_t(n));
+    accepted(err);
+    return n;
+}
+
+}  // namespace
+
 extern "C" {
+
+int kestova_parse_lladdr(unsigned char *buf, int buf_len, const char *word, int want_len,
+                         kestova_error *err) noexcept {
+    // The usual six bytes, written only once the whole word is read.
+    if (buf_len >= 6 && (want_len <= 0 || want_len == 6) && word != nullptr &&
+        read_six_short<false>(buf, word)) {
+        kestova::accepted(err);
+        return 6;
+    }
+    return checked_lladdr(buf, buf_len, word, want_len, err);
+}
 
 int ll_addr_a2n(unsigned char *out, int out_size, char *text) noexcept {
     return link_address(out, out_size, text, nullptr);

@@ -234,6 +234,13 @@ template <bool inline_ipv6 = false>
     return ret;
 }
 
+[[noreturn]] void fail(const char *format, const char *text) noexcept {
+    std::fprintf(stderr, format, text);
+    std::exit(1);
+}
+
+}  // namespace
+
 int read_prefix(net_prefix *dst, char *text, int family) noexcept {
     return prefix(dst, text, family, nullptr);
 }
@@ -246,13 +253,6 @@ bool host_bits_set(const net_prefix &p) noexcept {
         if (b[bit / 8] & (0x80u >> (bit % 8))) return true;
     return false;
 }
-
-[[noreturn]] void fail(const char *format, const char *text) noexcept {
-    std::fprintf(stderr, format, text);
-    std::exit(1);
-}
-
-}  // namespace
 
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
     return usual_address<true>(dst, text, family);

@@ -3,6 +3,7 @@
 // Batch input: logical lines from a stream, and their words.
 #include <kestova.h>
 
+#include "args/separators.h"
 #include "internal/bytesearch.h"
 
 #include <bit>
@@ -12,9 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -109,37 +107,7 @@ void count_line() noexcept {
 
 namespace {
 
-// The separators of a line; the NUL after it ends the words too.
-constexpr char separators[] = " \t\r\n";
-
-constexpr bool is_separator(unsigned char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Bit i set when byte at + i of the line's len bytes is a separator, for
-// the (up to) 64 bytes from at; bits past the end are set.
-inline uint64_t separator_bits(const char *line, size_t at, size_t len) noexcept {
-    const size_t count = len - at < 64 ? len - at : 64;
-    uint64_t bits = count < 64 ? ~uint64_t(0) << count : 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    const auto block = [line](size_t from) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + from));
-        const __m128i hits = _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')) |
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-        return uint64_t(unsigned(_mm_movemask_epi8(hits)));
-    };
-    for (; i + 16 <= count; i += 16) bits |= block(at + i) << i;
-    if (i < count && at + i >= 16) {
-        // The last bytes, read as the block that ends with them; what it
-        // holds of the bytes before them is shifted out.
-        const size_t rest = count - i;
-        return bits | (block(at + i + rest - 16) >> (16 - rest)) << i;
-    }
-#endif
-    for (; i < count; ++i) bits |= uint64_t(is_separator(static_cast<unsigned char>(line[at + i]))) << i;
-    return bits;
-}
+using kestova::is_separator;
 
 // The word that starts at the lowest bit of starts in the group of 64
 // bytes at p is one too many: the ends before it in the group are cut, as
@@ -169,27 +137,13 @@ ssize_t getcmdline(char **line, size_t *size, FILE *stream) noexcept {
 
 int makeargs(char *line, char *words[], int max_words) noexcept {
     const size_t len = strlen(line);
-    int n = 0;
-    uint64_t carry = 1;  // the byte before the line counts as a separator
-    for (size_t at = 0; at < len; at += 64) {
-        const uint64_t sep = separator_bits(line, at, len);
-        // A word starts at a byte that is no separator after one that is,
-        // and ends at the first separator after it (bits past the end count
-        // as separators; the first is the line's own NUL).
-        const uint64_t before = sep << 1 | carry;
-        uint64_t starts = ~sep & before;
-        uint64_t ends = sep & ~before;
-        carry = sep >> 63;
-        for (; starts != 0; starts &= starts - 1) {
-            if (n + 1 >= max_words) too_many(line + at, starts, ends);
-            words[n++] = line + at + std::countr_zero(starts);
-        }
-        for (; ends != 0; ends &= ends - 1) line[at + unsigned(std::countr_zero(ends))] = '\0';
-    }
+    kestova::split_stop stop{};
+    const int n = kestova::split_at_separators(line, len, words, max_words, &stop);
+    if (n < 0) too_many(stop.group, stop.starts, stop.ends);
     if (max_words >= 1) words[n] = nullptr;
     // Where the C library's own splitting leaves its tokenizer: at the end
     // of the line, any sequence of the caller's ended.
-    strtok(line + len, separators);
+    strtok(line + len, kestova::separators);
     return n;
 }
 

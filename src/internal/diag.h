@@ -61,6 +61,23 @@ enum class refusal : uint8_t {
     negative_time,      // a value with a fraction below zero
     no_room,            // the output has room for diag::limit bytes, diag::value needed
     not_hex,            // a byte that is no hex digit at diag::offset
+    // The checked readers' own refusals (kestova_parse_*, kestova_split_words):
+    sign,               // a sign at diag::offset, where digits alone may stand
+    leading_zero,       // a "0" before more digits in base 0 (octal or decimal?)
+    above_u64,          // a number of more than 64 bits; the maximum is diag::limit, unsigned
+    not_inet_pton,      // the address part is none of inet_pton's forms
+    keyword_strict,     // a keyword, where only an address may stand
+    length_strict,      // the length is not plain decimal digits
+    host_bits,          // address bits set past the length (diag::value)
+    part_too_long,      // an address part of diag::value bytes, above diag::limit
+    no_name,            // neither a name of table diag::part nor a number (up to diag::limit)
+    too_many_words,     // more than diag::limit words
+    unclosed_quote,     // the quote at diag::offset is not closed
+    final_backslash,    // a backslash ends the line
+    bad_table,          // table diag::value is none of the tables
+    bad_flags,          // flag bits diag::value are unknown, or do not go together
+    bad_size,           // a size or count of diag::value, below diag::limit
+    count_other,        // diag::value bytes, where diag::limit were asked for
 };
 
 struct diag {
@@ -112,6 +129,19 @@ inline bool refuse(diag *d, refusal why, int64_t value = 0, int64_t limit = 0) n
                                                        int out_len, diag *d) noexcept;
 [[gnu::visibility("hidden")]] int noted_jiffies(unsigned int *out, const char *text, int base,
                                                 int *raw, diag *d) noexcept;
+
+// The reason of d's refusal of word, in words, written into text (size
+// bytes, always terminated, cut as snprintf cuts): no more than 24 bytes
+// of the word are quoted at a time.  base: the number base the reader was
+// given; strict: the reader was a checked one, whose base 0 takes no octal.
+[[gnu::visibility("hidden")]] void describe_refusal(const diag &d, const char *word, int base,
+                                                    bool strict, char *text,
+                                                    unsigned size) noexcept;
+
+// The reason of a link-layer address reader's refusal: a component's
+// fault is told with its number and the component alone quoted.
+[[gnu::visibility("hidden")]] void describe_lladdr_refusal(diag d, const char *word, char *text,
+                                                           unsigned size) noexcept;
 
 // The unit words of a time value, as a list for people: "s, sec, ...".
 [[gnu::visibility("hidden")]] extern const char time_unit_words[];

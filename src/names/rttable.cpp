@@ -380,3 +380,10 @@ const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
 }
 
 }  // extern "C"
+
+// The library's own calls of the lookup (kestova_parse_name) go straight
+// here, past the dynamic symbol table.
+namespace kestova::names {
+[[gnu::visibility("hidden"), gnu::alias("rtnl_rttable_a2n")]] int rttable_a2n_local(uint32_t *id,
+                                                                const char *name) noexcept;
+}  // namespace kestova::names

@@ -321,3 +321,16 @@ const char *rtnl_rtprot_n2a(int id, char *buf, int len) noexcept {
 }
 
 }  // extern "C"
+
+// The library's own calls of the lookups (kestova_parse_name) go straight
+// here, past the dynamic symbol table.
+namespace kestova::names {
+[[gnu::visibility("hidden"), gnu::alias("rtnl_rtprot_a2n")]] int rtprot_a2n_local(uint32_t *id,
+                                                                const char *name) noexcept;
+[[gnu::visibility("hidden"), gnu::alias("rtnl_rtscope_a2n")]] int rtscope_a2n_local(uint32_t *id,
+                                                                const char *name) noexcept;
+[[gnu::visibility("hidden"), gnu::alias("rtnl_rtrealm_a2n")]] int rtrealm_a2n_local(uint32_t *id,
+                                                                const char *name) noexcept;
+[[gnu::visibility("hidden"), gnu::alias("rtnl_dsfield_a2n")]] int dsfield_a2n_local(uint32_t *id,
+                                                                const char *name) noexcept;
+}  // namespace kestova::names

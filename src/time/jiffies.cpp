@@ -3,6 +3,7 @@
 // Time values with units in kernel clock ticks, and the timestamp line.
 #include <kestova.h>
 
+#include "internal/checked.h"
 #include "internal/diag.h"
 #include "internal/digits.h"
 #include "internal/scan.h"
@@ -179,7 +180,9 @@ double scale_of(unit u, int rate) noexcept {
     if (!(t >= 0.0 && t <= 4294967295.0)) {
         if (*raw == 0 && rate <= 0)
             return refuse(d, refusal::rate_not_positive, rate), -1;
-        return refuse(d, refusal::ticks_above, 0, 4294967295), -1;
+        // The rate that scaled the value, when one did.
+        const bool scaled = *raw == 0 && unit_of(end) != unit::tick;
+        return refuse(d, refusal::ticks_above, scaled ? rate : 0, 4294967295), -1;
     }
     unsigned int ticks = static_cast<unsigned int>(t);
     if (t > double(ticks)) {
@@ -202,10 +205,41 @@ int kestova::noted_jiffies(unsigned int *out, const char *text, int base, int *r
     return time_value(out, text, base, raw, d);
 }
 
+namespace {
+
+// The reason of kestova_parse_jiffies' refusal, from the noted reading of
+// the same word.
+[[gnu::noinline, gnu::cold]] int jiffies_refused(const char *word, int base,
+                                                 kestova_error *err) noexcept {
+    using namespace kestova;
+    if (err == nullptr) return -1;
+    diag d;
+    unsigned t;
+    int raw;
+    time_value(&t, word, base, &raw, &d);
+    return refused(err, d, word, base);
+}
+
+}  // namespace
+
 extern "C" {
 
 int get_jiffies(unsigned int *out, const char *text, int base, int *raw) noexcept {
     return time_value(out, text, base, raw, nullptr);
+}
+
+int kestova_parse_jiffies(unsigned *ticks, const char *word, int base, int *raw,
+                          kestova_error *err) noexcept {
+    using namespace kestova;
+    if (word == nullptr) return refused(err, refusal::empty);
+    // get_jiffies' reading, its outputs stored on success only.
+    unsigned t;
+    int r = -1;
+    if (time_value(&t, word, base, &r, nullptr) != 0) return jiffies_refused(word, base, err);
+    *ticks = t;
+    if (raw != nullptr) *raw = r;
+    accepted(err);
+    return 0;
 }
 
 int print_timestamp(FILE *stream) noexcept {

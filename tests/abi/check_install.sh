@@ -78,6 +78,23 @@ if [ -z "$toolchain" ]; then
 fi
 fi
 
+# A tool of its own over the checked readers, against the installed header
+# and library alone: its new names come from the new version node, outside
+# the released one, in the library and in the program's references.
+if $have_pkg_config; then
+# shellcheck disable=SC2046
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror ${CFLAGS-} ${LDFLAGS-} -o "$tmp/checked-client" \
+  "$src/tests/c/checked_client.c" $(pkg-config --cflags --libs kestova) -pthread
+LD_LIBRARY_PATH=$libdir "$@" "$tmp/checked-client" > "$tmp/checked.out" ||
+  { echo "the checked client against the installed library:"; cat "$tmp/checked.out"; exit 1; }
+for name in kestova_parse_u32 kestova_parse_prefix kestova_split_words kestova_error_name; do
+  readelf --dyn-syms -W "$libdir/libkestova.so.0.1.0" | grep -q " $name@@KESTOVA_0.2\$" ||
+    { echo "$name is not in the library's node KESTOVA_0.2"; exit 1; }
+  readelf --dyn-syms -W "$tmp/checked-client" | grep -q " $name@KESTOVA_0.2" ||
+    { echo "the checked client does not take $name from KESTOVA_0.2"; exit 1; }
+done
+fi
+
 # Static, with the C compiler alone: the archive named, and pkg-config's
 # flags for a static link.  The programs need no libkestova and run
 # without a library path.

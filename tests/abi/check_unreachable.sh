@@ -11,7 +11,8 @@
 # a section of its own, which the link drops when nothing refers to it).
 #
 # In optimised builds, on every architecture: none of the diagnostic
-# readers, the loader interface or the table listings that only the
+# readers that no checked reader calls (those of the integers, the hex
+# strings and ll_addr_a2n's in-place reading), the loader interface or the table listings that only the
 # command, the tests and the fuzz targets call is in the library (they are
 # in the static archive).  The exports call the readers' shared code with
 # a null diagnostic record, and the compiler folds the calls of the noted
@@ -67,7 +68,7 @@ fi
 
 if [ "$optimised" = 1 ]; then
   found=$("$nm" -C "$lib" | awk '{ $1 = ""; $2 = ""; print }' |
-    grep -E 'noted_|_noted\(|load_table|reset_table|reset_all_tables|for_each_name|load_routing_tables|load_indexed_table|load_name_table|time_unit_words' || true)
+    grep -E 'noted_(signed|unsigned|u64|lladdr|hexstring)|scan_(s32|u64)_noted|load_table|reset_table|reset_all_tables|for_each_name|load_routing_tables|load_indexed_table|load_name_table|time_unit_words' || true)
   if [ -n "$found" ]; then
     echo "$lib defines functions no export reaches in an optimised build:"
     echo "$found"

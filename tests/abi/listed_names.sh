@@ -6,5 +6,5 @@
 # usage: listed_names.sh VERSION_SCRIPT
 set -eu
 sed -e 's,/\*.*\*/,,g' "$1" |
-  awk '/global:/{on=1; next} /local:/{on=0} on' |
+  awk '/global:/{on=1; next} /local:/ || /^}/{on=0} on' |
   tr -d ' \t;' | grep -v '^$' | sort

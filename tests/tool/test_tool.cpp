@@ -7,11 +7,14 @@
 #include "emulation.h"
 #include "scenario.h"
 
+#include <kestova.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -1919,6 +1922,82 @@ TEST(ToolScenario, TheLibrarysDirectoryAndMessages) {
         and .words[1].ok == false and (.words[1] | has("diagnostic") | not))",
                            KESTOVA_TEST_CONFDIR))
         << json.child.out;
+}
+
+// kestova(1) gives the KESTOVA_E_* code of each JSON code of a refusal:
+// for words of each kind the command refuses, the page's code for the
+// command's JSON code is the one the library's checked reader gives, and
+// the command's reason is the library's text.
+TEST(ToolCodes, JsonCodesMapAsThePageSays) {
+    if (std::string(KESTOVA_JQ).empty()) {
+        kestova_test::skip_or_fail("jq is missing (Debian: jq; scripts/install-deps installs it)");
+        return;
+    }
+    // The page's list: ".B KESTOVA_E_NAME" followed by ".BR json_code ," lines.
+    std::ifstream page(KESTOVA_SOURCE_DIR "/docs/man/kestova.1.in");
+    std::map<std::string, std::string> page_code;
+    std::string line, current;
+    while (std::getline(page, line)) {
+        if (line.rfind(".B KESTOVA_E_", 0) == 0) {
+            current = line.substr(3);
+        } else if (!current.empty() && line.rfind(".BR ", 0) == 0) {
+            page_code[line.substr(4, line.find(' ', 4) - 4)] = current;
+        } else {
+            current.clear();
+        }
+    }
+    ASSERT_GT(page_code.size(), 10u);
+    const std::map<int, std::string> names = {
+        {KESTOVA_E_SYNTAX, "KESTOVA_E_SYNTAX"}, {KESTOVA_E_RANGE, "KESTOVA_E_RANGE"},
+        {KESTOVA_E_FAMILY, "KESTOVA_E_FAMILY"}, {KESTOVA_E_LENGTH, "KESTOVA_E_LENGTH"},
+        {KESTOVA_E_UNKNOWN_NAME, "KESTOVA_E_UNKNOWN_NAME"}, {KESTOVA_E_INVALID, "KESTOVA_E_INVALID"}};
+    struct word_case {
+        std::vector<std::string> args;  // after "parse --json"
+        std::function<int(kestova_error *)> checked;
+    };
+    net_prefix p;
+    uint32_t u32;
+    uint8_t u8;
+    unsigned ticks;
+    unsigned char mac[32];
+    const std::vector<word_case> cases = {
+        {{"u32", "12x"}, [&](kestova_error *e) { return kestova_parse_u32(&u32, "12x", 0, e); }},
+        {{"u32", ""}, [&](kestova_error *e) { return kestova_parse_u32(&u32, "", 0, e); }},
+        {{"u8", "256"}, [&](kestova_error *e) { return kestova_parse_u8(&u8, "256", 0, e); }},
+        {{"prefix", "10.0.0.0/33"}, [&](kestova_error *e) { return kestova_parse_prefix(&p, "10.0.0.0/33", 0, 0, e); }},
+        {{"prefix", "300.1.2.3/8"}, [&](kestova_error *e) { return kestova_parse_prefix(&p, "300.1.2.3/8", 0, 0, e); }},
+        {{"prefix", "10.0.0.0/255.0.255.0"}, [&](kestova_error *e) { return kestova_parse_prefix(&p, "10.0.0.0/255.0.255.0", 0, 0, e); }},
+        {{"addr", "--family", "inet", "2001:db8::1"}, [&](kestova_error *e) { return kestova_parse_addr(&p, "2001:db8::1", AF_INET, 0, e); }},
+        {{"addr", "1.2.3.4.5"}, [&](kestova_error *e) { return kestova_parse_addr(&p, "1.2.3.4.5", 0, 0, e); }},
+        {{"jiffies", "3xs"}, [&](kestova_error *e) { return kestova_parse_jiffies(&ticks, "3xs", 0, nullptr, e); }},
+        {{"jiffies", "-1.5s"}, [&](kestova_error *e) { return kestova_parse_jiffies(&ticks, "-1.5s", 0, nullptr, e); }},
+        {{"lladdr", "00:zz"}, [&](kestova_error *e) { return kestova_parse_lladdr(mac, 32, "00:zz", 0, e); }},
+        {{"lladdr", "00:100"}, [&](kestova_error *e) { return kestova_parse_lladdr(mac, 32, "00:100", 0, e); }},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"parse", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args[2] + " " + args.back());
+        child_result r = kestova(args);
+        scratch s;
+        const std::string doc = s.write("doc.json", r.out);
+        FILE *jq = popen((std::string(KESTOVA_JQ) + " -r '.words[0].error.code, .words[0].error.text' '" +
+                          doc + "'").c_str(), "r");
+        ASSERT_NE(jq, nullptr);
+        char buf[512];
+        std::string code = std::fgets(buf, sizeof buf, jq) ? buf : "";
+        std::string text = std::fgets(buf, sizeof buf, jq) ? buf : "";
+        pclose(jq);
+        if (!code.empty()) code.pop_back();
+        if (!text.empty()) text.pop_back();
+        kestova_error e;
+        e.code = 0;
+        EXPECT_EQ(c.checked(&e), -1);
+        ASSERT_TRUE(page_code.count(code)) << "the page gives no code for " << code;
+        ASSERT_TRUE(names.count(e.code)) << e.code;
+        EXPECT_EQ(page_code[code], names.at(e.code)) << code;
+        EXPECT_EQ(text, e.text);
+    }
 }
 
 }  // namespace

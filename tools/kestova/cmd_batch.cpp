@@ -23,7 +23,8 @@ const char batch_help[] =
     "\n"
     "Reads FILE (standard input when it is \"-\" or not given) as a tool reads a\n"
     "batch file: getcmdline gives each logical line (comment cut, lines ending in\n"
-    "a backslash joined), cmdlineno its physical lines, makeargs its words.\n"
+    "a backslash joined), cmdlineno its physical lines, kestova_split_words its\n"
+    "words (at the separators of makeargs).\n"
     "Each logical line shows its physical line numbers, getcmdline's result (bytes\n"
     "read, less 2 per join), its text and its words.\n"
     "\n"
@@ -78,7 +79,7 @@ int batch_command(int argc, char **argv) {
             break;
         }
         int last = cmdlineno;
-        // The words makeargs will find: runs of bytes other than its
+        // The words splitter will find: runs of bytes other than its
         // separators; a slot for each and the null after them.
         size_t expected = 0;
         for (const char *c = line; *c; ++c)
@@ -87,7 +88,7 @@ int batch_command(int argc, char **argv) {
         std::vector<char *> slots(expected + 1);
         if (a.json) {
             std::string text(line);
-            int count = makeargs(line, slots.data(), int(slots.size()));
+            int count = kestova_split_words(line, slots.data(), int(slots.size()), 0, nullptr);
             json words = json::array();
             for (int i = 0; i < count; ++i) words.push(slots[size_t(i)]);
             json o = json::object();
@@ -107,7 +108,7 @@ int batch_command(int argc, char **argv) {
             const int count = int(expected);
             std::printf(" (%zd byte%s read), %d word%s%s", n, n == 1 ? "" : "s", count,
                         count == 1 ? "" : "s", count ? ":" : "");
-            makeargs(line, slots.data(), int(slots.size()));
+            kestova_split_words(line, slots.data(), int(slots.size()), 0, nullptr);
             for (int i = 0; i < count; ++i) {
                 putc_unlocked(' ', stdout);
                 print_quoted(slots[size_t(i)]);

@@ -61,93 +61,35 @@ const char *refusal_code(refusal why) {
     case refusal::negative_time: return "negative_time";
     case refusal::no_room: return "no_room";
     case refusal::not_hex: return "not_hex";
+    case refusal::sign: return "sign";
+    case refusal::leading_zero: return "leading_zero";
+    case refusal::above_u64: return "above";
+    case refusal::not_inet_pton: return "not_inet_pton";
+    case refusal::keyword_strict: return "keyword";
+    case refusal::length_strict: return "bad_length";
+    case refusal::host_bits: return "host_bits";
+    case refusal::part_too_long: return "too_long";
+    case refusal::no_name: return "no_name";
+    case refusal::too_many_words: return "too_many_words";
+    case refusal::unclosed_quote: return "unclosed_quote";
+    case refusal::final_backslash: return "final_backslash";
+    case refusal::bad_table: return "bad_table";
+    case refusal::bad_flags: return "bad_flags";
+    case refusal::bad_size: return "bad_size";
+    case refusal::count_other: return "byte_count";
     }
     return "refused";
-}
-
-std::string from(const char *word, int offset) {
-    if (offset < 0 || size_t(offset) > std::strlen(word)) return quote("");
-    return quote_cut(word + offset);
-}
-
-std::string dotted(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", v >> 24, v >> 16 & 255, v >> 8 & 255, v & 255);
-    return buf;
 }
 
 // The "-th" name of a part counted from 0, for people counted from 1.
 std::string nth(const char *what, int part) { return std::string(what) + " " + std::to_string(part + 1); }
 
-// The reason of a refusal, in words; what: the kind's own description.
+// The reason of a refusal, in the library's words; what: the kind's own
+// description, for a refusal the record gives no reason for.
 void refuse_from(const diag &d, const char *word, const char *what, int base, reading &r) {
-    const std::string v = std::to_string(d.value), limit = std::to_string(d.limit);
-    std::string text;
-    switch (d.why) {
-    case refusal::none: text = std::string("not ") + what; break;
-    case refusal::empty: text = "the word is empty"; break;
-    case refusal::no_number:
-        text = "no number at " + from(word, d.offset) + " (digits of base " +
-               (base == 0 ? std::string("0: decimal, 0x hex, leading 0 octal") : std::to_string(base)) +
-               " expected)";
-        break;
-    case refusal::text_after: text = "text after the number: " + from(word, d.offset); break;
-    case refusal::above: text = v + " is above the maximum " + limit; break;
-    case refusal::below: text = v + " is below the minimum " + limit; break;
-    case refusal::all_ones:
-        text = "all 64 bits set (18446744073709551615) is refused: overflow and \"-1\" give it too";
-        break;
-    case refusal::bad_base: text = "base " + v + " is neither 0 nor 2..36"; break;
-    case refusal::part_above_255:
-        text = nth("part", d.part) + " is " + v + ", above 255";
-        break;
-    case refusal::too_many_parts: text = "more than four parts at " + from(word, d.offset); break;
-    case refusal::not_ipv4:
-        text = "not an IPv4 address (one to four numbers 0..255 joined by \".\")";
-        break;
-    case refusal::not_ipv6:
-        text = "not an IPv6 address (eight groups of 1 to 4 hex digits joined by \":\", "
-               "one \"::\" for a run of zero groups)";
-        break;
-    case refusal::not_decnet:
-        text = "not a DECnet address (AREA.NODE, area 0..63, node 0..1023)";
-        break;
-    case refusal::other_family:
-        text = std::string("an address of family ") + family_name(int(d.value)) +
-               ", where another family was asked for";
-        break;
-    case refusal::keyword_family:
-        text = "\"default\", \"all\" and \"any\" stand for no DECnet address";
-        break;
-    case refusal::length_above:
-        text = "length " + v + " is above the family's maximum " + limit;
-        break;
-    case refusal::netmask_gap:
-        text = "netmask " + dotted(uint32_t(d.value)) + " is not one run of ones from the top";
-        break;
-    case refusal::bad_length:
-        text = "the text after \"/\" is neither a length nor an IPv4 netmask";
-        break;
-    case refusal::unit_unknown:
-        text = "unknown unit " + from(word, d.offset) + "; the units are " +
-               kestova::time_unit_words + " (any case)";
-        break;
-    case refusal::rate_not_positive:
-        text = "the clock rate is " + v + ", not positive: no value with a unit converts";
-        break;
-    case refusal::ticks_above: text = "more ticks than " + limit; break;
-    case refusal::negative_time: text = "a negative time"; break;
-    case refusal::no_room: text = "room for " + limit + " bytes, " + v + " needed"; break;
-    case refusal::not_hex:
-        text = "byte " + std::to_string(d.offset + 1) + " of " + nth("component", d.part) +
-               " is no hex digit";
-        break;
-    }
-    // A number too large because of how it was read says so.
-    if (d.why == refusal::above || d.why == refusal::length_above) {
-        if (d.notes & kestova::note_sign_wrapped) text += " (the \"-\" wraps the value around)";
-        if (d.notes & kestova::note_saturated) text += " (the number stands for its width's limit)";
-    }
+    if (d.why == refusal::none) return r.refuse(refusal_code(d.why), std::string("not ") + what);
+    char text[sizeof(kestova_error{}.text)];
+    kestova::describe_refusal(d, word, base, false, text, sizeof text);
     r.refuse(refusal_code(d.why), text);
 }
 
@@ -299,15 +241,10 @@ void read_lladdr(const char *word, const read_options &o, reading &r) {
     diag d;
     int n = kestova::noted_lladdr(out.data(), size, text.data(), &d);
     if (n < 0) {
-        if (d.why == refusal::part_above_255) d.why = refusal::above, d.limit = 255;
-        // The component alone: the reader ends it at its ':'.
-        std::string component(word);
-        if (d.offset >= 0 && size_t(d.offset) < component.size())
-            component.resize(std::min(component.find(':', size_t(d.offset)), component.size()));
-        refuse_from(d, component.c_str(), "a link-layer address", 16, r);
-        if (d.part >= 0 && d.why != refusal::no_room)
-            r.reason.text = nth("component", d.part) + ": " + r.reason.text;
-        return;
+        char reason[sizeof(kestova_error{}.text)];
+        kestova::describe_lladdr_refusal(d, word, reason, sizeof reason);
+        return r.refuse(refusal_code(d.why == refusal::part_above_255 ? refusal::above : d.why),
+                        reason);
     }
     r.ok = true;
     std::vector<char> buf(3 * size_t(n) + 1, '\0');
