@@ -36,7 +36,8 @@ struct writer {
     }
 
     // The bytes from s on, between double quotes, escaped as C escapes
-    // them; at most quoted_bytes of them, then "...".
+    // them; of a longer text the first quoted_bytes, then "... (N bytes)"
+    // with its length, as the kestova command cuts the words it shows.
     void quote(const char *s) noexcept {
         add("\"");
         unsigned n = 0;
@@ -55,7 +56,8 @@ struct writer {
                     add("%c", c);
             }
         }
-        add(s[n] != '\0' ? "...\"" : "\"");
+        add("\"");
+        if (s[n] != '\0') add("... (%zu bytes)", std::strlen(s));
     }
 
     // The word from offset on, or "" when offset is outside it.

@@ -88,7 +88,7 @@ if $have_pkg_config; then
 LD_LIBRARY_PATH=$libdir "$@" "$tmp/checked-client" > "$tmp/checked.out" ||
   { echo "the checked client against the installed library:"; cat "$tmp/checked.out"; exit 1; }
 for name in kestova_parse_u32 kestova_parse_prefix kestova_split_words kestova_error_name; do
-  readelf --dyn-syms -W "$libdir/libkestova.so.0.1.0" | grep -q " $name@@KESTOVA_0.2\$" ||
+  readelf --dyn-syms -W "$libdir/libkestova.so.$version" | grep -q " $name@@KESTOVA_0.2\$" ||
     { echo "$name is not in the library's node KESTOVA_0.2"; exit 1; }
   readelf --dyn-syms -W "$tmp/checked-client" | grep -q " $name@KESTOVA_0.2" ||
     { echo "the checked client does not take $name from KESTOVA_0.2"; exit 1; }

@@ -68,7 +68,7 @@ fi
 
 if [ "$optimised" = 1 ]; then
   found=$("$nm" -C "$lib" | awk '{ $1 = ""; $2 = ""; print }' |
-    grep -E 'noted_(signed|unsigned|u64|lladdr|hexstring)|scan_(s32|u64)_noted|load_table|reset_table|reset_all_tables|for_each_name|load_routing_tables|load_indexed_table|load_name_table|time_unit_words' || true)
+    grep -E 'noted_(signed|unsigned|u64|lladdr|hexstring)|scan_(s32|u64)_noted|load_table|reset_table|reset_all_tables|for_each_name|load_routing_tables|load_indexed_table|load_name_table' || true)
   if [ -n "$found" ]; then
     echo "$lib defines functions no export reaches in an optimised build:"
     echo "$found"

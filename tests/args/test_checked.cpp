@@ -138,7 +138,7 @@ TEST(CheckedNumbers, LongWordsAreQuotedInPart) {
     ASSERT_EQ(kestova_parse_u32(&v, word.c_str(), 10, &e), -1);
     EXPECT_EQ(e.offset, 2);
     expect_sound_text(e);
-    EXPECT_NE(std::strstr(e.text, "...\""), nullptr) << e.text;
+    EXPECT_NE(std::strstr(e.text, "\"... (200 bytes)"), nullptr) << e.text;
     EXPECT_EQ(std::strstr(e.text, std::string(25, 'q').c_str()), nullptr) << e.text;
     EXPECT_NE(std::strstr(e.text, std::string(24, 'q').c_str()), nullptr) << e.text;
     // Control bytes are escaped, not copied.

@@ -807,7 +807,8 @@ TEST(ToolInput, LinesAreReadAlikeEverywhere) {
     // wherever the word stands in the message.
     const std::string word = "1" + std::string(1 << 21, 'x');
     const std::string cut = "\"1" + std::string(63, 'x') + "\"... (2097153 bytes)";
-    const std::string rest = "\"" + std::string(64, 'x') + "\"... (2097152 bytes)";
+    // The reason quotes less of it, with its length too.
+    const std::string rest = "\"" + std::string(24, 'x') + "\"... (2097152 bytes)";
     for (const auto &args : {std::vector<std::string>{"parse", "u8", "-"},
                              std::vector<std::string>{"match", "10.0.0.0/8"}}) {
         SCOPED_TRACE(args[0]);
