@@ -95,9 +95,8 @@ void set_inet(net_prefix *dst) noexcept {
     dst->bit_len = -1;
 }
 
-// get_addr_1's whole reading, with what it met in *d when d is not null.
-// Inline in both of its callers, so that the exported path is compiled
-// with no record and carries none of the noted conversions.
+// get_addr_1's whole reading, with what it met in *d when d is not null
+// (inline in both of its callers: see internal/diag.h).
 [[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family,
                                           diag *d) noexcept {
     *dst = net_prefix{};
@@ -158,14 +157,6 @@ void set_inet(net_prefix *dst) noexcept {
     return -1;
 }
 
-// The whole reading for the exported path, out of line: the usual forms
-// in read_address below run without its frame (saved registers, a
-// guarded stack), which takes get_addr_1 on IPv4 words from 139 to 112
-// instructions a call.
-[[gnu::noinline]] int other_address(net_prefix *dst, const char *text, int family) noexcept {
-    return address(dst, text, family, nullptr);
-}
-
 // The prefix length of an address already read into dst: the family's full
 // length without length text, else the length or netmask written there.
 [[gnu::always_inline]] inline int read_length(net_prefix *dst, const char *length,
@@ -194,8 +185,7 @@ void set_inet(net_prefix *dst) noexcept {
 }
 
 // The whole text a keyword, else the address part cut at the first "/",
-// read once, and the length after it; the "/" is put back.  Inline in
-// its callers, as address is.
+// read once, and the length after it; the "/" is put back.
 [[gnu::always_inline]] inline int prefix(net_prefix *dst, char *text, int family, diag *d) noexcept {
     if (is_keyword(text)) {
         *dst = net_prefix{};
@@ -231,8 +221,7 @@ bool host_bits_set(const net_prefix &p) noexcept {
 // The usual forms first: four decimal parts without leading zeros read as
 // the dotted reading reads them; text that the IPv6 reader takes holds a
 // ":", which no dotted text does, so its reading settles it; a keyword is
-// neither.  The IPv6 reader is inline here (without it the compressed
-// IPv6 rows take 0.61 of inet_pton's time, above their 0.6).
+// neither.
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
     *dst = net_prefix{};
     if ((family == AF_UNSPEC || family == AF_INET) &&
@@ -240,13 +229,13 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
         set_inet(dst);
         return 0;
     }
-    if ((family == AF_UNSPEC || family == AF_INET6) && read_ipv6(text, dst->data) > 0) {
+    if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
         dst->family = AF_INET6;
         dst->byte_len = 16;
         dst->bit_len = -1;
         return 0;
     }
-    return other_address(dst, text, family);
+    return address(dst, text, family, nullptr);
 }
 
 int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
