@@ -120,8 +120,8 @@ void complain(const char *text) noexcept { std::fprintf(stderr, "\"%s\" is inval
 }
 
 // Out of line, so that the usual forms are read without the frame that
-// the other readings need (with it, ll_addr_a2n:copy takes 0.79 to 0.80 of
-// the C library's time, at its target of 0.8, instead of 0.74).
+// the other readings need (without it, ll_addr_a2n:copy takes 0.79 to
+// 0.80 of the C library's time, at its target of 0.8, instead of 0.74).
 [[gnu::noinline]] int other_address_plain(unsigned char *out, int out_size, char *text) noexcept {
     return other_address(out, out_size, text, nullptr);
 }

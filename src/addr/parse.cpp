@@ -157,6 +157,15 @@ void set_inet(net_prefix *dst) noexcept {
     return -1;
 }
 
+// The whole reading for the exported path, out of line: the usual forms
+// in read_address below run without its frame (saved registers, a
+// guarded stack).  Inline there, it takes get_addr_1 on IPv4 words from
+// 119 to 136 instructions a call and the compressed IPv6 words to 0.61
+// of inet_pton's time, above their target of 0.6.
+[[gnu::noinline]] int other_address(net_prefix *dst, const char *text, int family) noexcept {
+    return address(dst, text, family, nullptr);
+}
+
 // The prefix length of an address already read into dst: the family's full
 // length without length text, else the length or netmask written there.
 [[gnu::always_inline]] inline int read_length(net_prefix *dst, const char *length,
@@ -235,7 +244,7 @@ int read_address(net_prefix *dst, const char *text, int family) noexcept {
         dst->bit_len = -1;
         return 0;
     }
-    return address(dst, text, family, nullptr);
+    return other_address(dst, text, family);
 }
 
 int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
