@@ -135,7 +135,7 @@ template <char stop>
 template <char stop>
 [[gnu::always_inline]] inline bool usual_ipv6(net_prefix *dst, const char *text,
                                               int family) noexcept {
-    if ((family != AF_UNSPEC && family != AF_INET6) || read_ipv6<stop>(text, dst->data) <= 0)
+    if ((family != AF_UNSPEC && family != AF_INET6) || parse_ipv6_to<stop>(text, dst->data) <= 0)
         return false;
     dst->family = AF_INET6;
     dst->byte_len = 16;

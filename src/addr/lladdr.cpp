@@ -84,7 +84,9 @@ template <bool in_place, class Text>
 // ("hh:hh:hh:hh:hh:hh", and as "%x" prints them), read in one go with the
 // result of the steps above: the six bytes, the five colons cut.  For any
 // other text nothing is written (and no byte after the first one that does
-// not fit the form is read); it is left to read_colon_form.
+// not fit the form is read); it is left to read_colon_form.  Inline: out
+// of line it leaves ll_addr_a2n:copy at 0.79 to 0.80 of the C library's
+// time, at its target of 0.8, instead of 0.74.
 template <bool in_place, class Text>
 [[gnu::always_inline]] inline bool read_six_short(unsigned char *out, Text *text) noexcept {
     auto s = reinterpret_cast<const unsigned char *>(text);
@@ -125,7 +127,8 @@ template <bool in_place, class Text>
 }
 
 // Out of line, so that the usual forms are read without the frame that
-// the other readings need.
+// the other readings need (without it, ll_addr_a2n:copy takes 0.79 to
+// 0.80 of the C library's time, at its target of 0.8, instead of 0.74).
 [[gnu::noinline]] int other_address_plain(unsigned char *out, int out_size, char *text) noexcept {
     return other_address<true>(out, out_size, text, nullptr);
 }

@@ -20,7 +20,7 @@ namespace kestova {
 namespace {
 
 // "default", "all" or "any", the whole text, lower case.
-[[gnu::always_inline]] inline bool is_keyword(const char *text) noexcept {
+bool is_keyword(const char *text) noexcept {
     if (text[0] == 'd') return std::strcmp(text + 1, "efault") == 0;
     if (text[0] == 'a')
         return (text[1] == 'l' && text[2] == 'l' && text[3] == '\0') ||
@@ -70,7 +70,7 @@ namespace {
 // with a digit, or with white space or a sign that the number rules pass
 // over.  Other text (IPv6 that begins with a letter or ":", a name) is no
 // dotted address, and where nothing asks why, it is not read as one.
-[[gnu::always_inline]] inline bool may_be_dotted(const char *text) noexcept {
+bool may_be_dotted(const char *text) noexcept {
     const auto c = static_cast<unsigned char>(text[0]);
     return unsigned(c) - '0' < 10u || c == '+' || c == '-' || is_c_space(c);
 }
@@ -95,10 +95,12 @@ void set_inet(net_prefix *dst) noexcept {
     dst->bit_len = -1;
 }
 
-// get_addr_1, with what it met in *d when d is not null.
+// get_addr_1's whole reading, with what it met in *d when d is not null
+// (inline in both of its callers: see internal/diag.h).
 [[gnu::always_inline]] inline int address(net_prefix *dst, const char *text, int family,
                                           diag *d) noexcept {
     *dst = net_prefix{};
+    const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
     if (is_keyword(text)) {
         if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
         if (d != nullptr) d->notes |= note_keyword;
@@ -107,7 +109,6 @@ void set_inet(net_prefix *dst) noexcept {
         dst->bit_len = -1;
         return 0;
     }
-    const bool ipv4 = family == AF_UNSPEC || family == AF_INET;
     // Dotted text never holds a ":", so where IPv4 is acceptable it is tried
     // first, and the search for ":" starts where that reading stopped (in
     // IPv6 text, at most a group before the first ":").  What the dotted
@@ -130,62 +131,39 @@ void set_inet(net_prefix *dst) noexcept {
             return refuse(d, refusal::other_family, AF_INET6), -1;
         if (parse_ipv6(text, dst->data) <= 0) return refuse(d, refusal::not_ipv6), -1;
         dst->byte_len = 16;
-    } else if (family == AF_DECnet) {
+        dst->bit_len = -1;
+        return 0;
+    }
+    if (family == AF_DECnet) {
         dst->family = AF_DECnet;
         decnet_addr dn;
         if (!read_decnet(text, &dn)) return refuse(d, refusal::not_decnet), -1;
         bytes_of(dst)[0] = dn.bytes[0];
         bytes_of(dst)[1] = dn.bytes[1];
         dst->byte_len = 2;
-    } else {
-        dst->family = AF_INET;  // IPv4 text, refused or of another family
-        if (d != nullptr) {
-            // Text with no number where the first part stands is no IPv4 text
-            // at all; a later part's fault is worth its own reason.
-            if (ipv4 && dotted.why != refusal::none &&
-                !(dotted.why == refusal::no_number && dotted.count == 1))
-                *d = dotted;
-            else
-                refuse(d, family == AF_INET6 ? refusal::not_ipv6 : refusal::not_ipv4);
-        }
-        return -1;
-    }
-    dst->bit_len = -1;
-    return 0;
-}
-
-// Every word the usual forms below do not take, where nothing asks why.
-[[gnu::noinline]] int other_address(net_prefix *dst, const char *text, int family) noexcept {
-    return address(dst, text, family, nullptr);
-}
-
-// get_addr_1: the usual forms first, without the frame of the whole
-// reading.  Four decimal parts without leading zeros read as the dotted
-// reading reads them; text that the IPv6 reader takes holds a ":", which
-// no dotted text does, so its reading settles it; a keyword is neither.
-// With inline_ipv6 (get_addr_1 itself) the IPv6 reader is inline too.
-template <bool inline_ipv6 = false>
-[[gnu::always_inline]] inline int usual_address(net_prefix *dst, const char *text, int family) noexcept {
-    *dst = net_prefix{};
-    if ((family == AF_UNSPEC || family == AF_INET) &&
-        parse_dotted4(reinterpret_cast<const unsigned char *>(text), bytes_of(dst))) {
-        set_inet(dst);
-        return 0;
-    }
-    if ((family == AF_UNSPEC || family == AF_INET6) &&
-        (inline_ipv6 ? read_ipv6(text, dst->data) : parse_ipv6(text, dst->data)) > 0) {
-        dst->family = AF_INET6;
-        dst->byte_len = 16;
         dst->bit_len = -1;
         return 0;
     }
-    return other_address(dst, text, family);
+    dst->family = AF_INET;  // IPv4 text, refused or of another family
+    if (d != nullptr) {
+        // Text with no number where the first part stands is no IPv4 text
+        // at all; a later part's fault is worth its own reason.
+        if (ipv4 && dotted.why != refusal::none &&
+            !(dotted.why == refusal::no_number && dotted.count == 1))
+            *d = dotted;
+        else
+            refuse(d, family == AF_INET6 ? refusal::not_ipv6 : refusal::not_ipv4);
+    }
+    return -1;
 }
 
-// The exported path keeps its one out-of-line reader.
-[[gnu::always_inline]] inline int address_of(net_prefix *dst, const char *text, int family,
-                                             diag *d) noexcept {
-    return d != nullptr ? address(dst, text, family, d) : read_address(dst, text, family);
+// The whole reading for the exported path, out of line: the usual forms
+// in read_address below run without its frame (saved registers, a
+// guarded stack).  Inline there, it takes get_addr_1 on IPv4 words from
+// 119 to 136 instructions a call and the compressed IPv6 words to 0.61
+// of inet_pton's time, above their target of 0.6.
+[[gnu::noinline]] int other_address(net_prefix *dst, const char *text, int family) noexcept {
+    return address(dst, text, family, nullptr);
 }
 
 // The prefix length of an address already read into dst: the family's full
@@ -199,7 +177,8 @@ template <bool inline_ipv6 = false>
     diag number, mask_read;  // what the length met as a number and as a netmask
     if (*length == '\0' || !read_whole_u32(length, 0, &n, d != nullptr ? &number : nullptr)) {
         net_prefix mask;
-        if (address_of(&mask, length, AF_INET, d != nullptr ? &mask_read : nullptr) != 0 ||
+        if ((d != nullptr ? address(&mask, length, AF_INET, &mask_read)
+                          : read_address(&mask, length, AF_INET)) != 0 ||
             mask.family != AF_INET)
             return refuse(d, refusal::bad_length), -1;
         const int bits = mask_length(first_word(mask));
@@ -216,8 +195,7 @@ template <bool inline_ipv6 = false>
 
 // The whole text a keyword, else the address part cut at the first "/",
 // read once, and the length after it; the "/" is put back.
-[[gnu::always_inline]] inline int prefix(net_prefix *dst, char *text, int family,
-                                         diag *d) noexcept {
+[[gnu::always_inline]] inline int prefix(net_prefix *dst, char *text, int family, diag *d) noexcept {
     if (is_keyword(text)) {
         *dst = net_prefix{};
         if (family == AF_DECnet) return refuse(d, refusal::keyword_family), -1;
@@ -227,9 +205,8 @@ template <bool inline_ipv6 = false>
     }
     char *slash = std::strchr(text, '/');
     if (slash != nullptr) *slash = '\0';
-    const int ret = (d != nullptr ? address(dst, text, family, d) : usual_address(dst, text, family)) == 0
-                        ? read_length(dst, slash != nullptr ? slash + 1 : nullptr, d)
-                        : -1;
+    int ret = d != nullptr ? address(dst, text, family, d) : read_address(dst, text, family);
+    if (ret == 0) ret = read_length(dst, slash != nullptr ? slash + 1 : nullptr, d);
     if (slash != nullptr) *slash = '/';
     return ret;
 }
@@ -254,8 +231,24 @@ bool host_bits_set(const net_prefix &p) noexcept {
     return false;
 }
 
+// The usual forms first: four decimal parts without leading zeros read as
+// the dotted reading reads them; text that the IPv6 reader takes holds a
+// ":", which no dotted text does, so its reading settles it; a keyword is
+// neither.
 int read_address(net_prefix *dst, const char *text, int family) noexcept {
-    return usual_address<true>(dst, text, family);
+    *dst = net_prefix{};
+    if ((family == AF_UNSPEC || family == AF_INET) &&
+        parse_dotted4(reinterpret_cast<const unsigned char *>(text), bytes_of(dst))) {
+        set_inet(dst);
+        return 0;
+    }
+    if ((family == AF_UNSPEC || family == AF_INET6) && parse_ipv6(text, dst->data) > 0) {
+        dst->family = AF_INET6;
+        dst->byte_len = 16;
+        dst->bit_len = -1;
+        return 0;
+    }
+    return other_address(dst, text, family);
 }
 
 int noted_addr(net_prefix *dst, const char *text, int family, diag *d) noexcept {
@@ -279,7 +272,7 @@ int get_addr_1(net_prefix *dst, const char *text, int family) noexcept {
 }
 
 int get_prefix_1(net_prefix *dst, char *text, int family) noexcept {
-    return kestova::read_prefix(dst, text, family);
+    return kestova::prefix(dst, text, family, nullptr);
 }
 
 int get_addr(net_prefix *dst, const char *text, int family) noexcept {
@@ -293,7 +286,7 @@ int get_addr(net_prefix *dst, const char *text, int family) noexcept {
 int get_prefix(net_prefix *dst, char *text, int family) noexcept {
     if (family == AF_PACKET)
         kestova::fail("Error: \"%s\" may be inet prefix, but it is not allowed in this context.\n", text);
-    if (kestova::read_prefix(dst, text, family) != 0)
+    if (kestova::prefix(dst, text, family, nullptr) != 0)
         kestova::fail("Error: an inet prefix is expected rather than \"%s\".\n", text);
     return 0;
 }

@@ -14,15 +14,6 @@ const uint8_t *bytes_of(const net_prefix *p) noexcept { return reinterpret_cast<
 
 constexpr auto &word_at = kestova::big_endian_word;
 
-// The two bytes of a DECnet address.  Out of line: its record is the one
-// object of print_address that lives in memory (and wants a stack guard).
-[[gnu::noinline]] const char *print_decnet_bytes(const void *addr, char *buf, int buf_size) noexcept {
-    decnet_addr dn{};
-    dn.length = 2;
-    std::memcpy(dn.bytes, addr, 2);
-    return kestova::print_decnet(&dn, buf, buf_size);
-}
-
 const char *print_address(int family, const void *addr, char *buf, int buf_size) noexcept {
     switch (family) {
     case AF_INET:
@@ -31,8 +22,12 @@ const char *print_address(int family, const void *addr, char *buf, int buf_size)
         return kestova::format_inet(family, addr, buf, socklen_t(buf_size < 0 ? 0 : buf_size));
     case AF_IPX:
         return kestova::print_ipx(addr, buf, buf_size);
-    case AF_DECnet:
-        return print_decnet_bytes(addr, buf, buf_size);
+    case AF_DECnet: {
+        decnet_addr dn{};  // the two bytes of a DECnet address
+        dn.length = 2;
+        std::memcpy(dn.bytes, addr, 2);
+        return kestova::print_decnet(&dn, buf, buf_size);
+    }
     default:
         return "???";
     }

@@ -62,10 +62,9 @@ void count_line() noexcept {
 }
 
 // The joins of a line that continues: each appends one physical line, so
-// only the end of the joined text can hold the next pair.  Kept apart from
-// the reading of one line, where most lines end.
-[[gnu::noinline]] ssize_t join_continued(char **line, size_t *size, FILE *stream, ssize_t result,
-                                         size_t len) noexcept {
+// only the end of the joined text can hold the next pair.
+ssize_t join_continued(char **line, size_t *size, FILE *stream, ssize_t result,
+                       size_t len) noexcept {
     do {
         const size_t kept = len - 2;
         (*line)[kept] = '\0';
@@ -113,7 +112,7 @@ using kestova::is_separator;
 // bytes at p is one too many: the ends before it in the group are cut, as
 // the words before it were stored, and it is cut, as the C library's
 // splitting cuts a word before it is counted; then the process ends.
-[[noreturn, gnu::noinline, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends) noexcept {
+[[noreturn, gnu::cold]] void too_many(char *p, uint64_t starts, uint64_t ends) noexcept {
     const int at = std::countr_zero(starts);
     for (ends &= (uint64_t(1) << at) - 1; ends != 0; ends &= ends - 1) p[std::countr_zero(ends)] = '\0';
     char *end = p + at;

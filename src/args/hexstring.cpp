@@ -10,8 +10,7 @@ namespace {
 
 // hexstring_a2n; with d, the components beyond out_len (note_cut, count:
 // how many there are) and the component refused (part, offset).
-[[gnu::always_inline]] inline uint8_t *read_hex_bytes(const char *text, uint8_t *out,
-                                                      int out_len, kestova::diag *d) noexcept {
+uint8_t *read_hex_bytes(const char *text, uint8_t *out, int out_len, kestova::diag *d) noexcept {
     using kestova::refuse;
     using kestova::refusal;
     auto s = reinterpret_cast<const unsigned char *>(text);

@@ -19,8 +19,7 @@ using kestova::refusal;
 // The whole of text is the number.  Its failures: no text, no number (the
 // scanner's reason), something after the number.
 template <class T>
-[[gnu::always_inline]] inline bool read_whole(const char *text, int base, T *value,
-                                              diag *d) noexcept {
+bool read_whole(const char *text, int base, T *value, diag *d) noexcept {
     if (text == nullptr || *text == '\0') return refuse(d, refusal::empty);
     // Without a record nothing needs the end of the number: the whole-word
     // reader keeps neither it nor the number in memory (no stack guard).
@@ -45,8 +44,8 @@ template <class T>
     return true;
 }
 
-[[gnu::always_inline]] inline int read_signed(int32_t *out, const char *text, int base,
-                                              int32_t low, int32_t high, diag *d) noexcept {
+int read_signed(int32_t *out, const char *text, int base, int32_t low, int32_t high,
+                diag *d) noexcept {
     int32_t v;
     if (!read_whole(text, base, &v, d)) return -1;
     if (v < low) return refuse(d, refusal::below, v, low), -1;
@@ -55,8 +54,7 @@ template <class T>
     return 0;
 }
 
-[[gnu::always_inline]] inline int read_unsigned(uint32_t *out, const char *text, int base,
-                                                uint32_t high, diag *d) noexcept {
+int read_unsigned(uint32_t *out, const char *text, int base, uint32_t high, diag *d) noexcept {
     uint32_t v;
     if (!read_whole(text, base, &v, d)) return -1;
     if (v > high) return refuse(d, refusal::above, v, high), -1;
@@ -64,8 +62,7 @@ template <class T>
     return 0;
 }
 
-[[gnu::always_inline]] inline int read_u64(uint64_t *out, const char *text, int base,
-                                           diag *d) noexcept {
+int read_u64(uint64_t *out, const char *text, int base, diag *d) noexcept {
     uint64_t v;
     if (!read_whole(text, base, &v, d)) return -1;
     // All ones is what overflow, "-1" and the number itself give alike.

@@ -4,7 +4,11 @@
 // accepted and the reason it refused one.  Each reader that can surprise
 // its caller has a hidden variant taking a diag pointer, which the kestova
 // command uses; the exported functions run the same code with a null
-// pointer, where the compiler drops every store into the record.
+// pointer, where the compiler drops every store into the record.  A helper
+// that takes the pointer is compiled into each of the two, inline
+// (by attribute where the compiler would otherwise keep one copy
+// for both), so that the shared library holds none of the noted code
+// (tests/abi/check_unreachable.sh).
 #pragma once
 
 #include <cstdint>

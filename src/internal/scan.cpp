@@ -35,7 +35,7 @@ struct scanned {
 
 // The one scanner behind every width: the syntax of strtoul, the magnitude
 // accumulated with a saturation limit instead of the width of long.
-[[gnu::always_inline]] inline scanned scan(const char *text, int base, uint64_t limit) noexcept {
+scanned scan(const char *text, int base, uint64_t limit) noexcept {
     scanned r{0, text, false, false, 0, text};
     if (base < 0 || base == 1 || base > 36) {
         errno = EINVAL;

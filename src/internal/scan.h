@@ -71,6 +71,23 @@ inline int short_hex(const unsigned char *s, uint32_t *value) noexcept {
     return 0;
 }
 
+// Most words are short numbers directly at the start of the text: up to
+// nine decimal digits in base 10 or base 0 (where a leading "0" is octal,
+// and a lone "0" is zero), or up to eight hexadecimal digits without a
+// prefix in base 16.  Returns the length of such a number at s, with its
+// value in *value, or 0 for every other word (white space, a sign, a
+// prefix, octal digits, longer numbers), which the general conversion
+// reads; for a short number it gives the same value and length.
+inline int short_number(const unsigned char *s, int base, uint32_t *value) noexcept {
+    if (base == 10 || (base == 0 && s[0] != '0')) return short_decimal(s, value);
+    if (base == 16) return short_hex(s, value);
+    if (base == 0 && (s[1] | 0x20) != 'x' && unsigned(s[1]) - '0' >= 8) {
+        *value = 0;  // "0" alone
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace detail
 
 // scan_u32 and scan_s32 for every word: the general conversions.
@@ -79,76 +96,21 @@ inline int short_hex(const unsigned char *s, uint32_t *value) noexcept {
 [[gnu::visibility("hidden")]] int32_t scan_s32_general(const char *text, const char **end,
                                                        int base) noexcept;
 
-// read_whole_u32 for every word, its answer returned by value: a caller
-// whose short numbers are read inline keeps no number or end pointer in
-// memory, so its frame needs no stack guard.
-struct whole_u32 {
-    uint32_t value;
-    bool whole;
-};
-[[gnu::visibility("hidden")]] whole_u32 read_whole_u32_general(const char *text, int base) noexcept;
-
-// Most words are short numbers directly at the start of the text: up to
-// nine decimal digits in base 10 or base 0 (where a leading "0" is octal,
-// and a lone "0" is zero), or up to eight hexadecimal digits without a
-// prefix in base 16.  These are converted here, inline in the caller;
-// every other word (white space, a sign, a prefix, octal digits, longer
-// numbers) goes to the general conversion, which gives the same result
-// for these.
+// The short numbers are converted here, inline in the caller.
 inline uint32_t scan_u32(const char *text, const char **end, int base) noexcept {
-    auto s = reinterpret_cast<const unsigned char *>(text);
-    uint32_t v = 0;
-    int n = 0;
-    if (base == 10 || (base == 0 && s[0] != '0')) {
-        n = detail::short_decimal(s, &v);
-    } else if (base == 16) {
-        n = detail::short_hex(s, &v);
-    } else if (base == 0 && (s[1] | 0x20) != 'x' && unsigned(s[1]) - '0' >= 8) {
-        n = 1;  // "0" alone
-        v = 0;
-    }
+    uint32_t v;
+    const int n = detail::short_number(reinterpret_cast<const unsigned char *>(text), base, &v);
     if (n == 0) return scan_u32_general(text, end, base);
     *end = text + n;
     return v;
 }
 
-// Nine decimal digits are always below 2147483647.
 inline int32_t scan_s32(const char *text, const char **end, int base) noexcept {
-    auto s = reinterpret_cast<const unsigned char *>(text);
-    uint32_t v = 0;
-    int n = 0;
-    if (base == 10 || (base == 0 && s[0] != '0')) n = detail::short_decimal(s, &v);
-    if (n == 0) return scan_s32_general(text, end, base);
+    uint32_t v;
+    const int n = detail::short_number(reinterpret_cast<const unsigned char *>(text), base, &v);
+    if (n == 0 || v > INT32_MAX) return scan_s32_general(text, end, base);
     *end = text + n;
     return int32_t(v);
-}
-
-inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
-    auto s = reinterpret_cast<const unsigned char *>(text);
-    uint32_t v = 0;
-    int n = 0;
-    if (base == 10 || (base == 0 && s[0] != '0')) {
-        n = detail::short_decimal(s, &v);
-    } else if (base == 16) {
-        n = detail::short_hex(s, &v);
-    }
-    if (n == 0) {
-        const whole_u32 r = read_whole_u32_general(text, base);
-        if (!r.whole) return false;
-        v = r.value;
-    } else if (s[n] != '\0') {
-        return false;
-    }
-    *value = v;
-    return true;
-}
-
-inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
-                                   uint32_t *value) noexcept {
-    uint32_t v;
-    if (!read_whole_u32(text, base, &v) || v > high) return false;
-    *value = v;
-    return true;
 }
 
 // The conversions above, noting in *d (not null) what they met: a
@@ -165,31 +127,60 @@ inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
 // The readers' form: with a null d (the exported path, where d is a
 // constant) the plain conversion, inline; otherwise the noted one, which
 // gives the same value and end.
-[[gnu::always_inline]] inline uint32_t scan_u32(const char *text, const char **end, int base,
-                                                diag *d) noexcept {
+inline uint32_t scan_u32(const char *text, const char **end, int base, diag *d) noexcept {
     return d != nullptr ? scan_u32_noted(text, end, base, d) : scan_u32(text, end, base);
 }
-[[gnu::always_inline]] inline int32_t scan_s32(const char *text, const char **end, int base,
-                                               diag *d) noexcept {
+inline int32_t scan_s32(const char *text, const char **end, int base, diag *d) noexcept {
     return d != nullptr ? scan_s32_noted(text, end, base, d) : scan_s32(text, end, base);
 }
-[[gnu::always_inline]] inline uint64_t scan_u64(const char *text, const char **end, int base,
-                                                diag *d) noexcept {
+inline uint64_t scan_u64(const char *text, const char **end, int base, diag *d) noexcept {
     return d != nullptr ? scan_u64_noted(text, end, base, d) : scan_u64(text, end, base);
 }
 
-// read_whole_u32 with the conversion noted; the refusal text_after when
-// something follows the number.
-[[gnu::always_inline]] inline bool read_whole_u32(const char *text, int base, uint32_t *value,
-                                                  diag *d) noexcept {
+// read_whole_u32 for every word, its answer returned by value: a caller
+// whose short numbers are read inline keeps no number or end pointer in
+// memory, so its frame needs no stack guard (get_u8 and the IP protocol
+// numbers take 30 to 40 % more instructions with one).
+struct whole_u32 {
+    uint32_t value;
+    bool whole;
+};
+[[gnu::visibility("hidden")]] whole_u32 read_whole_u32_general(const char *text, int base) noexcept;
+
+inline bool read_whole_u32(const char *text, int base, uint32_t *value) noexcept {
+    auto s = reinterpret_cast<const unsigned char *>(text);
+    uint32_t v;
+    const int n = detail::short_number(s, base, &v);
+    if (n == 0) {
+        const whole_u32 r = read_whole_u32_general(text, base);
+        if (!r.whole) return false;
+        v = r.value;
+    } else if (s[n] != '\0') {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+// The same with the conversion noted in *d, when d is not null, and the
+// refusal text_after when something follows the number.
+inline bool read_whole_u32(const char *text, int base, uint32_t *value, diag *d) noexcept {
     if (d == nullptr) return read_whole_u32(text, base, value);
     const char *end;
-    uint32_t v = scan_u32_noted(text, &end, base, d);
+    const uint32_t v = scan_u32_noted(text, &end, base, d);
     if (end == text) return false;
     if (*end != '\0') {
         d->offset = int(end - text);
         return refuse(d, refusal::text_after);
     }
+    *value = v;
+    return true;
+}
+
+inline bool read_whole_u32_at_most(const char *text, int base, uint32_t high,
+                                   uint32_t *value) noexcept {
+    uint32_t v;
+    if (!read_whole_u32(text, base, &v) || v > high) return false;
     *value = v;
     return true;
 }

@@ -243,6 +243,38 @@ TEST(ScannerAgainstCLibrary, UnsignedSixtyFourBit) {
                          ours<plain_scan<uint64_t>>(kestova::scan_u64, w.c_str(), base), "strtoull", w, base));
 }
 
+// The words at the edges of the inline conversion of short numbers, in the
+// bases where it takes some: each conversion, and the whole-word reader
+// with and without a record, agree with the C library.
+TEST(ScannerAgainstCLibrary, EdgesOfTheShortNumbers) {
+    static const char *const edges[] = {
+        "", "0", "00", "07", "08", "09", "0x", "0x1", "0X1", "0xg", "7", "a", "1a", "a1", "0z",
+        " 1", "+1", "-1", "1 ", "999999999", "1000000000", "2147483647", "2147483648",
+        "4294967295", "4294967296", "7fffffff", "80000000", "ffffffff", "fffffffff", "0ffffffff"};
+    for (int base : {0, 8, 10, 16}) {
+        for (const char *w : edges) {
+            const outcome u = host_u32(w, base);
+            ASSERT_TRUE(same(u, ours<plain_scan<uint32_t>>(kestova::scan_u32, w, base), "strtoul", w, base));
+            ASSERT_TRUE(same(host_s32(w, base), ours<plain_scan<int32_t>>(kestova::scan_s32, w, base),
+                             "strtol", w, base));
+            const bool whole = u.taken != 0 && w[u.taken] == '\0';
+            uint32_t plain = 7, noted = 7;
+            kestova::diag d;
+            EXPECT_EQ(kestova::read_whole_u32(w, base, &plain), whole) << '"' << w << "\" base " << base;
+            EXPECT_EQ(kestova::read_whole_u32(w, base, &noted, &d), whole) << '"' << w << "\" base " << base;
+            EXPECT_EQ(plain, whole ? u.value : 7u) << '"' << w << "\" base " << base;
+            EXPECT_EQ(noted, plain) << '"' << w << "\" base " << base;
+            const kestova::refusal why = whole            ? kestova::refusal::none
+                                         : u.taken == 0 ? kestova::refusal::no_number
+                                                        : kestova::refusal::text_after;
+            EXPECT_EQ(d.why, why) << '"' << w << "\" base " << base;
+            if (why == kestova::refusal::text_after) {
+                EXPECT_EQ(d.offset, u.taken) << '"' << w << "\" base " << base;
+            }
+        }
+    }
+}
+
 // The exported parsers on the same words, against the C library call plus
 // the whole-word and range tests they are defined by.
 TEST(ScannerAgainstCLibrary, ExportedParsers) {
