@@ -27,10 +27,4 @@ struct regular_file {
 };
 [[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
 
-// The open(2) behind open_regular_file.  The library's own tests put
-// another one here (one that fails with a chosen errno, or opens a file of
-// theirs), before any thread that opens runs.
-using open_function = int (*)(const char *path, int flags) noexcept;
-[[gnu::visibility("hidden")]] extern open_function open_for_reading;
-
 }  // namespace kestova

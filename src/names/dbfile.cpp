@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace kestova::names {
+
+bool configured_path(const database &db, char (&path)[4096]) noexcept {
+    const int n = snprintf(path, sizeof path, "%s/%s", configured_dir, db.file);
+    return n > 0 && size_t(n) < sizeof path;
+}
 
 load_result read_name_database(const regular_file &file, const char *path,
                                entry_handler on_entry, void *context, line_listener listener,
@@ -64,7 +68,6 @@ load_result read_name_database(const regular_file &file, const char *path,
     if (malformed_at != 0 && listener != nullptr) r.unread_lines = lines - malformed_at;
     r.outcome = pieces.error() != 0 ? file_outcome::read_error : file_outcome::read;
     r.error = pieces.error();
-    close(file.fd);
     return r;
 }
 

@@ -23,31 +23,18 @@
 #include <netdb.h>
 
 #if !KESTOVA_HAVE_GETPROTOBYNAME_R
-#include <pthread.h>
-
 // --- C libraries without the reentrant lookups (musl) ------------------------
 // musl has only getprotobyname and getprotobynumber: they return one static
 // record of theirs and keep their place in the table in a static variable,
 // so no two may run at once.  These two give the reentrant lookups' contract
-// over them, for the code below: each runs under a lock of the library's
-// own and copies the entry's official name into the caller's buffer before
-// the lock is released, so that everything after works as with glibc's (and
-// the text returned lives as long).  The lock orders the library's own
-// lookups only; a program calling musl's protocol lookups itself on another
-// thread races with them.  The entries carry no aliases (musl's have none).
+// over them, for the code below: each runs under the library's protocol
+// lock (which a fork treats as it treats the load locks) and copies the
+// entry's official name into the caller's buffer before the lock is
+// released, so that everything after works as with glibc's (and the text
+// returned lives as long).  The lock orders the library's own lookups only;
+// a program calling musl's protocol lookups itself on another thread races
+// with them.  The entries carry no aliases (musl's have none).
 namespace {
-
-pthread_mutex_t protoent_lock = PTHREAD_MUTEX_INITIALIZER;
-
-void lock_protoent() noexcept { pthread_mutex_lock(&protoent_lock); }
-void unlock_protoent() noexcept { pthread_mutex_unlock(&protoent_lock); }
-// A fork while another thread holds the lock would leave the child's copy
-// locked for ever: a fork waits for the lookup in progress.  Registered
-// when the library is loaded, before any lookup can run (a registration
-// at the first lookup could itself meet a fork half way).
-[[gnu::constructor]] void watch_forks() noexcept {
-    pthread_atfork(lock_protoent, unlock_protoent, unlock_protoent);
-}
 
 template <class Lookup>
 int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
@@ -55,7 +42,8 @@ int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
     static char *const no_aliases[] = {nullptr};
     *result = nullptr;
     int error = 0;
-    lock_protoent();
+    const kestova::names::held_lock lock(kestova::names::protocol_lock);
+    if (!lock.held()) return 0;  // a signal handler amid this thread's lookup: none
     if (const protoent *e = lookup()) {
         const size_t len = strlen(e->p_name);
         if (len < size) {
@@ -68,7 +56,6 @@ int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
             error = ERANGE;
         }
     }
-    unlock_protoent();
     return error;
 }
 
@@ -185,10 +172,8 @@ bool look_up(Lookup lookup, Found found) noexcept {
     }
 }
 
-// The database's answer for a name.  Out of line, so that the frame of the
-// lookup (and its stack guard) is not set up for the answers the cache or
-// the number give.
-[[gnu::noinline]] int proto_named(const char *name) noexcept {
+// The database's answer for a name.
+int proto_named(const char *name) noexcept {
     int proto = -1;
     look_up(
         [name](protoent *e, char *buf, size_t size, protoent **result) {

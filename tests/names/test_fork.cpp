@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// The name tables across fork: a child forked while a thread loads a table,
-// while other threads wait on that load, or at any moment of the first
-// lookups, answers every conversion at once from a load of its own, and
-// can reset and load the tables again.  The library's opens of its files
+// The name tables across fork: a fork while a thread loads a table, while
+// other threads wait on that load, or at any moment of the first lookups
+// (the fork waits for a load under way), gives a child that answers every
+// conversion at once, and can reset and load the tables again.  The library's opens of its files
 // are steered to files of the test (open_hook.h), so the conversions load
 // them as they would the configured ones.  Each round runs in a fresh
 // process P whose threads make the first lookups while P, or one of its
@@ -82,7 +82,6 @@ struct test_files {
             t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
         tables = hook::write_file(t);
         protos = hook::write_file("100 hundred\n200 twohundred\n");
-        hook::install();
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_protos, protos);
     }
@@ -155,8 +154,17 @@ int parent_part(const test_files &f, const round_plan &plan) {
         } else if (plan.delay_us > 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(plan.delay_us));
         }
+        // A fork waits for the load under way on another thread: the load
+        // is let go a moment after the fork has begun.
+        std::thread releaser;
+        if (plan.hold)
+            releaser = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                hook::release();
+            });
         const pid_t pid = fork();
         if (pid == 0) child_part(f, plan);
+        if (releaser.joinable()) releaser.join();
         return pid;
     };
     pid_t child = -1;
@@ -207,8 +215,8 @@ void expect_clean(const tally &t) {
 }
 
 // The fork comes while the first load waits in its open, the other
-// threads queued behind it: the child inherits a load under way with
-// waiters that are not there.
+// threads queued behind it: the fork waits for that load, and the child
+// answers at once from it.
 TEST(Fork, WhileThreadsWaitOnTheFirstLoad) {
     SKIP_UNDER_VALGRIND();
     const test_files f(5);

@@ -12,7 +12,7 @@
 #include <kestova.h>
 
 #include "internal/dbline.h"
-#include "names/loader.h"
+#include "names/internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,11 +27,11 @@ namespace {
 using kestova::names::database;
 using kestova::names::table_kind;
 
-const char check_help[] =
-    "usage: kestova check [--json] [--list] [--dir DIR]\n"
+std::string check_help() {
+    return std::string("usage: kestova check [--json] [--list] [--dir DIR]\n"
     "\n"
     "Loads the name database files rt_dsfield, rt_realms, rt_scopes, rt_protos\n"
-    "and rt_tables in DIR (default \"" KESTOVA_TOOL_CONFDIR "\", where the library\n"
+    "and rt_tables in DIR (default \"") + kestova::names::configured_dir + "\", where the library\n"
     "reads them) with the library's own loader, and reports, with file and line\n"
     "number:\n"
     "  - the malformed line at which the library stops reading, and how many\n"
@@ -49,6 +49,7 @@ const char check_help[] =
     "\n"
     "Exit status: 0 nothing would be lost, 1 something would (or a file cannot\n"
     "be read), 2 usage error or no such directory.\n";
+}
 
 struct finding {
     int line;
@@ -268,13 +269,13 @@ json table_listing(table_kind kind, std::string &text) {
 int check_command(int argc, char **argv) {
     arguments a;
     if (!read_arguments("check", argc, argv, {"--dir"}, a, {"--list"})) return status_usage;
-    if (a.help) return print_help("check", check_help);
+    if (a.help) return print_help("check", check_help());
     if (!a.words.empty())
         return usage_error("check", "takes no words, not " + quote(a.words[0]) +
                                         "; the directory is given with --dir");
     // A directory that is not there is no draft to check; the library's own
     // directory may be missing, which leaves every table built in.
-    std::string dir = KESTOVA_TOOL_CONFDIR;
+    std::string dir = kestova::names::configured_dir;
     if (!directory_option("check", a, dir)) return status_usage;
     const bool list = a.flag("--list");
     size_t total = 0;
