@@ -125,51 +125,29 @@ void remember(const proto_record **cache, int proto, const char *official) noexc
     if (r != nullptr || proto < 0) __atomic_store_n(cache, r, __ATOMIC_RELEASE);
 }
 
-// The buffer of one reentrant lookup: 1 KiB on the stack, then the heap,
-// doubled each time the C library asks for more, up to 64 MiB (a database
-// line longer than that makes the lookup fail).
-class lookup_buffer {
-public:
-    static constexpr size_t most = size_t(64) << 20;
-    lookup_buffer() = default;
-    lookup_buffer(const lookup_buffer &) = delete;
-    lookup_buffer &operator=(const lookup_buffer &) = delete;
-    ~lookup_buffer() {
-        if (data_ != first_) free(data_);
-    }
-    char *data() noexcept { return data_; }
-    size_t size() const noexcept { return size_; }
-    // Twice the room; false at the limit or without memory (the buffer is
-    // then as it was).
-    bool grow() noexcept {
-        if (size_ >= most) return false;
-        char *bigger = static_cast<char *>(malloc(size_ * 2));
-        if (bigger == nullptr) return false;
-        if (data_ != first_) free(data_);
-        data_ = bigger;
-        size_ *= 2;
-        return true;
-    }
-
-private:
-    char first_[1024];
-    char *data_ = first_;
-    size_t size_ = sizeof first_;
-};
-
-// Runs one reentrant lookup with a buffer that grows while the entry does
-// not fit; calls found(entry) when there is one, and returns whether.
+// Runs one reentrant lookup; calls found(entry) when there is one, and
+// returns whether.  Its buffer: 1 KiB on the stack, then the heap, doubled
+// each time the C library asks for more, up to 64 MiB (a database line
+// longer than that makes the lookup fail).
 template <class Lookup, class Found>
 bool look_up(Lookup lookup, Found found) noexcept {
-    lookup_buffer buf;
-    for (;;) {
-        protoent entry, *result = nullptr;
-        const int error = lookup(&entry, buf.data(), buf.size(), &result);
-        if (error == ERANGE && buf.grow()) continue;
-        if (error != 0 || result == nullptr) return false;
-        found(*result);
-        return true;
+    constexpr size_t most = size_t(64) << 20;
+    char first[1024];
+    char *buf = first;
+    size_t size = sizeof first;
+    protoent entry, *result = nullptr;
+    int error;
+    while ((error = lookup(&entry, buf, size, &result)) == ERANGE && size < most) {
+        char *bigger = static_cast<char *>(malloc(size * 2));
+        if (bigger == nullptr) break;
+        if (buf != first) free(buf);
+        buf = bigger;
+        size *= 2;
     }
+    const bool ok = error == 0 && result != nullptr;
+    if (ok) found(*result);
+    if (buf != first) free(buf);
+    return ok;
 }
 
 // The database's answer for a name.

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// Internals shared by the name database sources and the loader interface.
+// Internals shared by the name database sources and the loader interface
+// (hidden, as everything the library does not export).
 #pragma once
 
 #include "internal/regular_file.h"
@@ -11,17 +12,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <pthread.h>
 
 namespace kestova::names {
 
 // The directory of the name database files and the most entries a
 // routing table holds (see rtnl_rttable_a2n in kestova.h): build settings,
 // defined in settings.cpp alone.
-[[gnu::visibility("hidden")]] extern const char configured_dir[];
-[[gnu::visibility("hidden")]] extern const uint32_t routing_table_max_entries;
+extern const char configured_dir[];
+extern const uint32_t routing_table_max_entries;
 
-// --- loads under a lock -------------------------------------------------------
 // Each table loads under a mutex of its own (the IP protocol lookups of a
 // C library without reentrant ones take the last); a loaded table is read
 // without it, through a pointer published with release and read with
@@ -31,24 +30,17 @@ namespace kestova::names {
 // parent's load goes on (its reads are at offsets of its own, so the
 // descriptor's position is shared with no one), and the child gives that
 // load up, closes its descriptor and loads again at its next call.
-enum lock_id : unsigned { protocol_lock = 5, lock_count };
-struct table_lock {
-    pthread_mutex_t mutex;
-    unsigned generation;  // one more in a child for each load given up there
-    int fd;               // the descriptor of the load under way, or -1
-    bool skipped;         // the fork under way does not hold it
-};
-[[gnu::visibility("hidden")]] extern table_lock table_locks[lock_count];
+enum lock_id : unsigned { protocol_lock = 5, lock_count };  // else a table_kind
+struct table_lock;
 
 // A table's lock for a scope.  Not had (held() false) by a thread that
 // holds it already, in a signal handler that interrupted its load: that
 // load cannot be waited for.
-class [[gnu::visibility("hidden")]] held_lock {
+class held_lock {
 public:
     explicit held_lock(lock_id id) noexcept;
     ~held_lock();
     held_lock(const held_lock &) = delete;
-    held_lock &operator=(const held_lock &) = delete;
     bool held() const noexcept { return held_; }
     // A fork from a signal handler cut this load off, and this is the
     // child: nothing of it may be published.
@@ -64,17 +56,12 @@ private:
     unsigned generation_;
 };
 
-inline lock_id lock_of(table_kind kind) noexcept { return lock_id(kind); }
-
-// --- reading a file -------------------------------------------------------------
 // What a table did with one entry line: taken (the number is one the table
-// holds), the table's copy of the name (null without memory), when the
-// handler was asked to say it, the name the number had before; and
-// whether reading ends at this line.
+// holds), its copy of the name (null without memory), the name the number
+// had before (for a listener), and whether reading ends at this line.
 struct entry_outcome {
     bool taken;
-    const char *stored;
-    const char *previous;
+    const char *stored, *previous;
     bool stop;
 };
 using entry_handler = entry_outcome (*)(void *context, int32_t number, const char *name,
@@ -88,17 +75,13 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
 // error, or with a report to listener when one is given (which then also
 // hears of every other piece that is no comment, and has the lines after
 // the malformed one counted).  The caller closes the file.
-[[gnu::visibility("hidden")]] load_result read_name_database(const regular_file &file,
-                                                             const char *path,
-                                                             entry_handler on_entry,
-                                                             void *context,
-                                                             line_listener listener,
-                                                             void *listener_context) noexcept;
+load_result read_name_database(const regular_file &file, const char *path, entry_handler on_entry,
+                               void *context, line_listener listener,
+                               void *listener_context) noexcept;
 
 // The configured file of a table: false when the path is too long.
-[[gnu::visibility("hidden")]] bool configured_path(const database &db, char (&path)[4096]) noexcept;
+bool configured_path(const database &db, char (&path)[4096]) noexcept;
 
-// --- the tables as loaded ------------------------------------------------------
 // An indexed table: 256 names by number.  Until its load, the constant
 // built-in names; a load makes a store of its own and publishes it whole.
 using names_array = std::array<const char *, 256>;
@@ -117,7 +100,7 @@ struct indexed_table {
     const indexed_store *loaded;       // atomic; null until loaded
     const char *const *cache;          // a slot of loaded->names; atomic
 };
-[[gnu::visibility("hidden")]] extern indexed_table *const indexed_tables[4];
+extern indexed_table *const indexed_tables[4];
 
 // Routing tables: entries numbered (their ordinals) in the order they
 // were linked, the built-in ones first, then the file's lines; each in
@@ -135,20 +118,17 @@ struct routing_store {
     index_layout by_name, by_id;  // in one block; by_name.slots null: no index (the walks answer)
     void *names;                  // the newest block of names, each headed by a link to the one before
 };
-[[gnu::visibility("hidden")]] extern const routing_store builtin_routing_store;
-[[gnu::visibility("hidden")]] extern const routing_store *routing_loaded;  // atomic; null until loaded
-[[gnu::visibility("hidden")]] extern const table_name_entry *routing_cache;  // atomic
+extern const routing_store builtin_routing_store;
+extern const routing_store *routing_loaded;  // atomic; null until loaded
+extern const table_name_entry *routing_cache;  // atomic
 
 // Under the table's lock: the store made from the file at path (the
 // configured one when path is null) published, unless the open failed for
 // a passing reason (the outcome unopenable, that errno) or the load was
 // abandoned.
-[[gnu::visibility("hidden")]] load_result fill_indexed_table(indexed_table &t, held_lock &lock,
-                                                             const char *path,
-                                                             line_listener listener,
-                                                             void *context) noexcept;
-[[gnu::visibility("hidden")]] load_result fill_routing_tables(held_lock &lock, const char *path,
-                                                              line_listener listener,
-                                                              void *context) noexcept;
+load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *path,
+                               line_listener listener, void *context) noexcept;
+load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
+                                void *context) noexcept;
 
 }  // namespace kestova::names

@@ -42,7 +42,7 @@ indexed_table &indexed(table_kind kind) noexcept { return *indexed_tables[size_t
 }  // namespace
 
 void reset_table(table_kind kind) noexcept {
-    held_lock lock(lock_of(kind));
+    held_lock lock{lock_id(kind)};
     if (kind == table_kind::routing_tables)
         release_routing_tables();
     else
@@ -55,7 +55,7 @@ void reset_all_tables() noexcept {
 
 load_result load_table(table_kind kind, const char *path, line_listener listener,
                        void *context) noexcept {
-    held_lock lock(lock_of(kind));
+    held_lock lock{lock_id(kind)};
     if (kind == table_kind::routing_tables) {
         release_routing_tables();
         return fill_routing_tables(lock, path, listener, context);

@@ -4,16 +4,24 @@
 #include "names/internal.h"
 
 #include <cerrno>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kestova::names {
+
+struct table_lock {
+    pthread_mutex_t mutex;
+    unsigned generation;  // one more in a child for each load given up there
+    int fd;               // the descriptor of the load under way, or -1
+    bool skipped;         // the fork under way does not hold it
+};
+
+namespace {
 
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
 constinit table_lock table_locks[lock_count] = {};
-
-namespace {
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
 // so (EDEADLK) instead of waiting for itself, as a fork from a signal

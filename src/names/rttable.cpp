@@ -181,7 +181,7 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
 const routing_store *need_file() noexcept {
     if (const routing_store *s = __atomic_load_n(&routing_loaded, __ATOMIC_ACQUIRE)) return s;
     for (;;) {
-        held_lock lock(lock_of(table_kind::routing_tables));
+        held_lock lock{lock_id(table_kind::routing_tables)};
         if (!lock.held()) return nullptr;  // a signal handler amid this thread's load
         if (const routing_store *s = __atomic_load_n(&routing_loaded, __ATOMIC_ACQUIRE)) return s;
         fill_routing_tables(lock, nullptr, nullptr, nullptr);

@@ -60,24 +60,14 @@ constexpr indexed_store store_before_file(const database &db) {
     return s;
 }
 
-constexpr names_array dsfield_builtin_names = make_names(dsfield_builtins);
-constexpr names_array realm_builtin_names = make_names(realm_builtins);
-constexpr names_array scope_builtin_names = make_names(scope_builtins);
-constexpr names_array route_protocol_builtin_names = make_names(route_protocol_builtins);
-constexpr indexed_store dsfield_before = store_before_file(dsfield_database);
-constexpr indexed_store realm_before = store_before_file(realm_database);
-constexpr indexed_store scope_before = store_before_file(scope_database);
-constexpr indexed_store route_protocol_before = store_before_file(route_protocol_database);
-
-constinit indexed_table dsfield_names{table_kind::dsfield, dsfield_database, dsfield_builtin_names, dsfield_before,
-                                      true, nullptr, nullptr};
-constinit indexed_table realm_names{table_kind::realm, realm_database, realm_builtin_names, realm_before, false,
-                                    nullptr, nullptr};
-constinit indexed_table scope_names{table_kind::scope, scope_database, scope_builtin_names, scope_before, false,
-                                    nullptr, nullptr};
-constinit indexed_table route_protocol_names{table_kind::route_protocol, route_protocol_database,
-                                             route_protocol_builtin_names, route_protocol_before,
-                                             false, nullptr, nullptr};
+// Each table's facts, names before its file and state, by kind.
+template <table_kind K>
+constexpr names_array builtin_names = make_names(database_of(K).builtins);
+template <table_kind K>
+constexpr indexed_store before_file = store_before_file(database_of(K));
+template <table_kind K>
+constinit indexed_table table{K,         database_of(K), builtin_names<K>, before_file<K>,
+                              K == table_kind::dsfield, nullptr, nullptr};
 
 struct store_target {
     indexed_store &store;
@@ -117,7 +107,7 @@ int search(const indexed_store &s, const char *name) noexcept {
 const indexed_store *need_file(indexed_table &t) noexcept {
     if (const indexed_store *s = __atomic_load_n(&t.loaded, __ATOMIC_ACQUIRE)) return s;
     for (;;) {
-        held_lock lock(lock_of(t.kind));
+        held_lock lock{lock_id(t.kind)};
         if (!lock.held()) return nullptr;  // a signal handler amid this thread's load
         if (const indexed_store *s = __atomic_load_n(&t.loaded, __ATOMIC_ACQUIRE)) return s;
         fill_indexed_table(t, lock, nullptr, nullptr, nullptr);
@@ -161,8 +151,9 @@ const char *number_to_name(indexed_table &t, int id, char *buf, int len) noexcep
 
 }  // namespace
 
-indexed_table *const indexed_tables[4] = {&dsfield_names, &realm_names, &scope_names,
-                                          &route_protocol_names};
+indexed_table *const indexed_tables[4] = {
+    &table<table_kind::dsfield>, &table<table_kind::realm>, &table<table_kind::scope>,
+    &table<table_kind::route_protocol>};
 
 load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *path,
                                line_listener listener, void *context) noexcept {
@@ -191,39 +182,34 @@ load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *pa
 
 using kestova::names::name_to_number;
 using kestova::names::number_to_name;
+using kestova::names::table;
+using kestova::names::table_kind;
 
 extern "C" {
 
 int rtnl_dsfield_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(kestova::names::dsfield_names, id, name);
+    return name_to_number(table<table_kind::dsfield>, id, name);
 }
-
 const char *rtnl_dsfield_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(kestova::names::dsfield_names, id, buf, len);
+    return number_to_name(table<table_kind::dsfield>, id, buf, len);
 }
-
 int rtnl_rtrealm_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(kestova::names::realm_names, id, name);
+    return name_to_number(table<table_kind::realm>, id, name);
 }
-
 const char *rtnl_rtrealm_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(kestova::names::realm_names, id, buf, len);
+    return number_to_name(table<table_kind::realm>, id, buf, len);
 }
-
 int rtnl_rtscope_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(kestova::names::scope_names, id, name);
+    return name_to_number(table<table_kind::scope>, id, name);
 }
-
 const char *rtnl_rtscope_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(kestova::names::scope_names, id, buf, len);
+    return number_to_name(table<table_kind::scope>, id, buf, len);
 }
-
 int rtnl_rtprot_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(kestova::names::route_protocol_names, id, name);
+    return name_to_number(table<table_kind::route_protocol>, id, name);
 }
-
 const char *rtnl_rtprot_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(kestova::names::route_protocol_names, id, buf, len);
+    return number_to_name(table<table_kind::route_protocol>, id, buf, len);
 }
 
 }  // extern "C"
