@@ -423,8 +423,10 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * for a passing reason (EMFILE, ENFILE, ENOMEM, EINTR, EAGAIN) leaves the
  * table unloaded: that call answers from the names the table has before
  * its file, and the next call that needs the file opens it again.  A
- * child forked at any moment, also while a thread of its parent reads the
- * file, reads it itself when it needs it, without waiting.  File format: one
+ * fork() while another thread loads a table waits until that load is
+ * done; the child never waits: it keeps the tables loaded before the fork
+ * and loads the others itself when it needs them (also a table whose load
+ * a signal handler that forked had interrupted).  File format: one
  * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
  * comments and blank lines, read in pieces of 511 bytes.  The first line
  * that is neither prints "Database PATH is corrupted at LINE\n" on standard
@@ -469,7 +471,8 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * a line goes in front of its bucket.  When no memory is left for a line's
  * entry, the reading ends at that line, keeping the entries before it; so
  * it does at the line that would make the table hold more than 2^31
- * entries (built-in ones included).  A file that is not a regular file
+ * entries, built-in ones included (or the ceiling the library was built
+ * with: the CMake setting KESTOVA_RTTABLE_MAX_ENTRIES).  A file that is not a regular file
  * counts as missing.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */

@@ -10,11 +10,6 @@
 
 namespace kestova::names {
 
-bool configured_path(const database &db, char (&path)[4096]) noexcept {
-    const int n = snprintf(path, sizeof path, "%s/%s", configured_dir, db.file);
-    return n > 0 && size_t(n) < sizeof path;
-}
-
 load_result read_name_database(const regular_file &file, const char *path,
                                entry_handler on_entry, void *context, line_listener listener,
                                void *listener_context) noexcept {

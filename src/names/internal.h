@@ -44,15 +44,19 @@ public:
     bool held() const noexcept { return held_; }
     // A fork from a signal handler cut this load off, and this is the
     // child: nothing of it may be published.
-    bool abandoned() const noexcept;
-    // open_regular_file, its descriptor known to the fork handler; close
-    // closes it unless the fork handler did.
-    regular_file open(const char *path) noexcept;
+    bool abandoned() const noexcept {
+        return __atomic_load_n(live_generation_, __ATOMIC_RELAXED) != generation_;
+    }
+    // open_regular_file of path, or of the table's configured file when
+    // path is null (path then names it, in buf), its descriptor known to
+    // the fork handler; close closes it unless the fork handler did.
+    regular_file open(const database &db, const char *&path, char (&buf)[4096]) noexcept;
     void close() noexcept;
 
 private:
     table_lock &lock_;
     bool held_;
+    const unsigned *live_generation_;  // the lock's
     unsigned generation_;
 };
 
@@ -78,9 +82,6 @@ using entry_handler = entry_outcome (*)(void *context, int32_t number, const cha
 load_result read_name_database(const regular_file &file, const char *path, entry_handler on_entry,
                                void *context, line_listener listener,
                                void *listener_context) noexcept;
-
-// The configured file of a table: false when the path is too long.
-bool configured_path(const database &db, char (&path)[4096]) noexcept;
 
 // An indexed table: 256 names by number.  Until its load, the constant
 // built-in names; a load makes a store of its own and publishes it whole.
@@ -121,6 +122,21 @@ struct routing_store {
 extern const routing_store builtin_routing_store;
 extern const routing_store *routing_loaded;  // atomic; null until loaded
 extern const table_name_entry *routing_cache;  // atomic
+
+// The store a table answers from once its file is needed, loaded (by
+// fill) when no thread has yet; null while the file cannot be opened for
+// a passing reason, or in a signal handler amid this thread's load.
+template <class Store, class Fill>
+const Store *need_loaded(const Store *const &loaded, table_kind kind, Fill fill) noexcept {
+    if (const Store *s = __atomic_load_n(&loaded, __ATOMIC_ACQUIRE)) return s;
+    for (;;) {
+        held_lock lock{lock_id(kind)};
+        if (!lock.held()) return nullptr;
+        if (const Store *s = __atomic_load_n(&loaded, __ATOMIC_ACQUIRE)) return s;
+        fill(lock);
+        if (!lock.abandoned()) return __atomic_load_n(&loaded, __ATOMIC_ACQUIRE);
+    }
+}
 
 // Under the table's lock: the store made from the file at path (the
 // configured one when path is null) published, unless the open failed for

@@ -4,6 +4,7 @@
 #include "names/internal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -74,17 +75,17 @@ void after_fork_in_child() noexcept {
 
 held_lock::held_lock(lock_id id) noexcept
     : lock_(table_locks[id]), held_(pthread_mutex_lock(&lock_.mutex) == 0),
-      generation_(__atomic_load_n(&lock_.generation, __ATOMIC_RELAXED)) {}
+      live_generation_(&lock_.generation), generation_(*live_generation_) {}
 
 held_lock::~held_lock() {
     if (held_ && !abandoned()) pthread_mutex_unlock(&lock_.mutex);
 }
 
-bool held_lock::abandoned() const noexcept {
-    return __atomic_load_n(&lock_.generation, __ATOMIC_RELAXED) != generation_;
-}
-
-regular_file held_lock::open(const char *path) noexcept {
+regular_file held_lock::open(const database &db, const char *&path, char (&buf)[4096]) noexcept {
+    if (path == nullptr) {
+        const int n = snprintf(buf, sizeof buf, "%s/%s", configured_dir, db.file);
+        path = n > 0 && size_t(n) < sizeof buf ? buf : "";
+    }
     const regular_file f = open_regular_file(path);
     __atomic_store_n(&lock_.fd, f.fd, __ATOMIC_RELAXED);
     return f;

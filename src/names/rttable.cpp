@@ -175,18 +175,10 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
     return o;
 }
 
-// The store the table answers from once its file is needed: null while
-// the file cannot be opened for a passing reason (the built-in entries
-// answer then).
 const routing_store *need_file() noexcept {
-    if (const routing_store *s = __atomic_load_n(&routing_loaded, __ATOMIC_ACQUIRE)) return s;
-    for (;;) {
-        held_lock lock{lock_id(table_kind::routing_tables)};
-        if (!lock.held()) return nullptr;  // a signal handler amid this thread's load
-        if (const routing_store *s = __atomic_load_n(&routing_loaded, __ATOMIC_ACQUIRE)) return s;
+    return need_loaded(routing_loaded, table_kind::routing_tables, [](held_lock &lock) {
         fill_routing_tables(lock, nullptr, nullptr, nullptr);
-        if (!lock.abandoned()) return __atomic_load_n(&routing_loaded, __ATOMIC_ACQUIRE);
-    }
+    });
 }
 
 }  // namespace
@@ -198,8 +190,7 @@ constinit const table_name_entry *routing_cache = nullptr;
 load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
                                 void *context) noexcept {
     char configured[4096];
-    if (path == nullptr) path = configured_path(rttable_database, configured) ? configured : "";
-    const regular_file file = lock.open(path);
+    const regular_file file = lock.open(rttable_database, path, configured);
     if (file.failed_for_now()) return {file_outcome::unopenable, file.error, 0, 0, 0};
     // Room for about one entry per 16 bytes of the file at first (most
     // files need no more), or less where that much cannot be had.

@@ -101,18 +101,10 @@ int search(const indexed_store &s, const char *name) noexcept {
                                        [&](uint32_t i) { return same_text(s.names[i], name); }));
 }
 
-// The store the table answers from once its file is needed: null while
-// the file cannot be opened for a passing reason (the names before the
-// file answer then).
 const indexed_store *need_file(indexed_table &t) noexcept {
-    if (const indexed_store *s = __atomic_load_n(&t.loaded, __ATOMIC_ACQUIRE)) return s;
-    for (;;) {
-        held_lock lock{lock_id(t.kind)};
-        if (!lock.held()) return nullptr;  // a signal handler amid this thread's load
-        if (const indexed_store *s = __atomic_load_n(&t.loaded, __ATOMIC_ACQUIRE)) return s;
+    return need_loaded(t.loaded, t.kind, [&t](held_lock &lock) {
         fill_indexed_table(t, lock, nullptr, nullptr, nullptr);
-        if (!lock.abandoned()) return __atomic_load_n(&t.loaded, __ATOMIC_ACQUIRE);
-    }
+    });
 }
 
 int name_to_number(indexed_table &t, uint32_t *id, const char *name) noexcept {
@@ -158,12 +150,11 @@ indexed_table *const indexed_tables[4] = {
 load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *path,
                                line_listener listener, void *context) noexcept {
     char configured[4096];
-    if (path == nullptr) path = configured_path(t.db, configured) ? configured : "";
     // Without memory for the store, the load counts as not run, as when
     // the open fails for a passing reason.
     auto *s = static_cast<indexed_store *>(malloc(sizeof(indexed_store)));
     if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
-    const regular_file file = lock.open(path);
+    const regular_file file = lock.open(t.db, path, configured);
     if (file.failed_for_now()) {
         free(s);
         return {file_outcome::unopenable, file.error, 0, 0, 0};

@@ -169,6 +169,7 @@ TEST(LoadFork, WhileAnotherThreadReadsWaitsForThatLoad) {
         const pid_t p = fork();
         if (p == 0) {
             alarm(under_emulation ? 120 : 10);
+            held.store(false);  // the releaser is not here
             const bool descriptor = open_on(conf_path("rt_tables"));
             _exit((descriptor ? 1 : 0) | (wrong_answers(1000) != 0 ? 2 : 0));
         }
