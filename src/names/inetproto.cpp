@@ -7,7 +7,7 @@
 // reads an entry another thread's lookup is writing.  What the caches
 // remember is a record that never changes once made: one per protocol and
 // official name, kept for the life of the process (and so bounded by the
-// database), in a list that only grows at its head.  A cache is one
+// database), in a list that grows under the protocol lock.  A cache is one
 // pointer to such a record, published whole, so its name and its number
 // always belong together, and the name inet_proto_n2a returns from it
 // stays valid and unchanged for good.
@@ -81,38 +81,23 @@ struct proto_record {
     char name[16];  // an official name of at most 15 bytes
 };
 
-constinit const proto_record *records = nullptr;  // the newest; atomic
+constinit const proto_record *records = nullptr;  // the newest, under the protocol lock
 constinit const proto_record *a2n_cache = nullptr;  // atomic
 constinit const proto_record *n2a_cache = nullptr;  // atomic
 
-const proto_record *find_record(const proto_record *from, const proto_record *to, int proto,
-                                const char *name) noexcept {
-    for (const proto_record *r = from; r != to; r = r->older)
-        if (r->proto == proto && kestova::same_text(r->name, name)) return r;
-    return nullptr;
-}
-
 // The record of proto and its official name (of at most 15 bytes), made
-// when there is none yet; null without memory.
+// when there is none yet; null without memory (or in a signal handler amid
+// this thread's own search).
 const proto_record *record_of(int proto, const char *official, size_t len) noexcept {
-    const proto_record *head = __atomic_load_n(&records, __ATOMIC_ACQUIRE);
-    if (const proto_record *r = find_record(head, nullptr, proto, official)) return r;
+    const kestova::names::held_lock lock(kestova::names::protocol_lock);
+    if (!lock.held()) return nullptr;
+    for (const proto_record *r = records; r != nullptr; r = r->older)
+        if (r->proto == proto && kestova::same_text(r->name, official)) return r;
     auto *fresh = static_cast<proto_record *>(malloc(sizeof(proto_record)));
     if (fresh == nullptr) return nullptr;
-    fresh->proto = proto;
+    *fresh = {records, proto, {}};
     memcpy(fresh->name, official, len + 1);
-    for (const proto_record *seen = head;;) {
-        fresh->older = head;
-        if (__atomic_compare_exchange_n(&records, &head, fresh, false, __ATOMIC_RELEASE,
-                                        __ATOMIC_ACQUIRE))
-            return fresh;
-        // Another thread put records in front meanwhile: maybe this one.
-        if (const proto_record *r = find_record(head, seen, proto, official)) {
-            free(fresh);
-            return r;
-        }
-        seen = head;
-    }
+    return records = fresh;
 }
 
 // Remembers the entry in the cache.  Official names of 16 bytes or more

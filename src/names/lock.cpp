@@ -22,7 +22,10 @@ namespace {
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
-constinit table_lock table_locks[lock_count] = {};
+constexpr table_lock unlocked{{}, 0, -1, false};
+static_assert(lock_count == 6);
+constinit table_lock table_locks[lock_count] = {unlocked, unlocked, unlocked,
+                                               unlocked, unlocked, unlocked};
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
 // so (EDEADLK) instead of waiting for itself, as a fork from a signal
@@ -31,10 +34,7 @@ void make_locks() noexcept {
     pthread_mutexattr_t a;
     pthread_mutexattr_init(&a);
     pthread_mutexattr_settype(&a, PTHREAD_MUTEX_ERRORCHECK);
-    for (table_lock &l : table_locks) {
-        l.fd = -1;
-        pthread_mutex_init(&l.mutex, &a);
-    }
+    for (table_lock &l : table_locks) pthread_mutex_init(&l.mutex, &a);
     pthread_mutexattr_destroy(&a);
 }
 
@@ -50,16 +50,17 @@ void after_fork_in_parent() noexcept {
         if (!l.skipped) pthread_mutex_unlock(&l.mutex);
 }
 
-// The child has one thread, and a new thread id: the locks are made
-// again.  A load of a skipped lock goes on in the parent; here it is
-// given up, its descriptor closed, and the next call loads again.
+// The child has one thread, with a new thread id that the error-checking
+// unlock refuses: the locks are made again (after an unlock all the same,
+// for the thread checkers that follow the locks).  A load of a skipped
+// lock goes on in the parent; here it is given up, its descriptor closed,
+// and the next call loads again.
 void after_fork_in_child() noexcept {
     for (table_lock &l : table_locks) {
-        if (l.skipped) {
-            __atomic_store_n(&l.generation, l.generation + 1, __ATOMIC_RELAXED);
-            if (const int fd = __atomic_exchange_n(&l.fd, -1, __ATOMIC_RELAXED); fd >= 0)
-                ::close(fd);
-        }
+        pthread_mutex_unlock(&l.mutex);
+        if (!l.skipped) continue;
+        __atomic_store_n(&l.generation, l.generation + 1, __ATOMIC_RELAXED);
+        if (const int fd = __atomic_exchange_n(&l.fd, -1, __ATOMIC_RELAXED); fd >= 0) ::close(fd);
     }
     make_locks();
 }

@@ -29,6 +29,13 @@
 #include <thread>
 #include <unistd.h>
 
+// Under ThreadSanitizer: these tests call the library from a signal
+// handler and fork with threads running on purpose, and the handler's
+// fork takes the other locks while this thread holds one (which it skips).
+extern "C" const char *__tsan_default_options() {
+    return "report_signal_unsafe=0:report_thread_leaks=0:detect_deadlocks=0";
+}
+
 extern "C" ssize_t __real_read(int fd, void *buf, size_t n);
 extern "C" ssize_t __real_pread(int fd, void *buf, size_t n, off_t at);
 extern "C" ssize_t __real_pread64(int fd, void *buf, size_t n, off64_t at);
@@ -181,7 +188,7 @@ TEST(LoadFork, WhileAnotherThreadReadsWaitsForThatLoad) {
                                  : -1);
     });
     EXPECT_TRUE(r.child.returned) << r.child.err;
-    EXPECT_EQ(r.child.out, "child 0\n") << "1: the child kept the load's descriptor; 2: wrong answers";
+    EXPECT_EQ(r.child.out, "child 0\n") << "1: the child kept the load's descriptor; 2: wrong answers\n" << r.child.err;
 }
 
 }  // namespace
