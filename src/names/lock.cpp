@@ -22,10 +22,10 @@ namespace {
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
-constexpr table_lock unlocked{{}, 0, -1, false};
 static_assert(lock_count == 6);
-constinit table_lock table_locks[lock_count] = {unlocked, unlocked, unlocked,
-                                               unlocked, unlocked, unlocked};
+constinit table_lock table_locks[lock_count] = {
+    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false},
+    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}};
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
 // so (EDEADLK) instead of waiting for itself, as a fork from a signal
