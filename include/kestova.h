@@ -542,6 +542,65 @@ KESTOVA_API int inet_proto_a2n(const char *name) KESTOVA_NOEXCEPT;
  * has cached). */
 KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NOEXCEPT;
 
+/* ------------------------------------------------------------------------
+ * Name file locations
+ *
+ * The five name files (rt_dsfield, rt_realms, rt_scopes, rt_protos,
+ * rt_tables) are looked for in the configuration directory ("/etc/velmarch"
+ * unless the library was built with another, or the environment variable
+ * KESTOVA_CONFDIR, read with secure_getenv(3) at the first load and so
+ * ignored in set-user-ID, set-group-ID and capability programs) and, where
+ * the configuration directory's file does not exist (its open fails with
+ * ENOENT), in the vendor directory (the library's build setting
+ * KESTOVA_VENDORDIR, by default DATADIR/velmarch, e.g.
+ * "/usr/share/velmarch"), where packages put their defaults.  A
+ * configuration file that exists wins whole, also when it cannot be read.
+ * After the main file come the drop-ins: the files whose names end in
+ * ".conf" in NAME.d/ (rt_tables.d/, ...) of both directories, in the byte
+ * order of their names (strcmp), names beginning with "." skipped, a name
+ * present in both directories read from the configuration directory only;
+ * their lines count as if they followed the main file's.  A malformed line
+ * ends that file's reading with the usual message, which names the file as
+ * it was opened ("Database PATH is corrupted at LINE
+"); the files after
+ * it are still read.  Drop-ins are read only when they are regular files.
+ * Nothing of this changes where none of these files exist and
+ * KESTOVA_CONFDIR is not set.
+ * ------------------------------------------------------------------------ */
+
+/* Table ids, for kestova_load_names. */
+#define KESTOVA_TABLE_RTTABLES 0
+#define KESTOVA_TABLE_RTPROTOS 1
+#define KESTOVA_TABLE_RTSCOPES 2
+#define KESTOVA_TABLE_RTREALMS 3
+#define KESTOVA_TABLE_DSFIELD 4
+#define KESTOVA_TABLE_BIT(t) (1u << (t))
+#define KESTOVA_TABLES_ALL 0x1fu
+
+/* The directories of the name files from now on: dir is copied; a
+ * relative one is taken relative to the working directory at the load.
+ * Null: as without a call (kestova_set_confdir: KESTOVA_CONFDIR, else the
+ * built-in directory; kestova_set_vendordir: the built-in vendor
+ * directory).  For the vendor directory an empty string means none.
+ * Returns 0, or -1 with errno EBUSY (a conversion has loaded a table, or
+ * kestova_load_names has run, and nothing changes) or ENAMETOOLONG (dir
+ * with the longest file name under it, "/rt_dsfield", does not fit in
+ * PATH_MAX).  A call racing a first load on another thread either takes
+ * effect before that load or fails with EBUSY.
+ * Attributes: MT-Safe */
+KESTOVA_API int kestova_set_confdir(const char *dir) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_set_vendordir(const char *dir) KESTOVA_NOEXCEPT;
+
+/* Loads now the tables whose bits are set in tables (KESTOVA_TABLE_BIT of
+ * a table id, KESTOVA_TABLES_ALL for all five) that are not loaded yet,
+ * and returns the bits of the tables now loaded.  A table whose file could
+ * not be opened for a passing reason keeps its bit clear, and a later call
+ * (or conversion) tries again.  Afterwards every _n2a of those tables
+ * answers from the files: a built-in name no longer shows before the
+ * file's, so a listing prints each number under one name.
+ * Attributes: MT-Safe */
+KESTOVA_API unsigned kestova_load_names(unsigned tables) KESTOVA_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

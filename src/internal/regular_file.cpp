@@ -10,7 +10,10 @@
 namespace kestova {
 
 bool regular_file::failed_for_now() const noexcept {
-    if (fd >= 0 || not_regular) return false;
+    return fd < 0 && !not_regular && passing_error(error);
+}
+
+bool passing_error(int error) noexcept {
     switch (error) {
     case EMFILE:
     case ENFILE:

@@ -26,5 +26,7 @@ struct regular_file {
     bool failed_for_now() const noexcept;
 };
 [[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
+// The errno of an open that failed for such a passing reason.
+[[gnu::visibility("hidden")]] bool passing_error(int error) noexcept;
 
 }  // namespace kestova

@@ -19,7 +19,16 @@ namespace kestova::names {
 // routing table holds (see rtnl_rttable_a2n in kestova.h): build settings,
 // defined in settings.cpp alone.
 extern const char configured_dir[];
+extern const char configured_vendor_dir[];
 extern const uint32_t routing_table_max_entries;
+
+// The directories the loads read from (vendor "": none), fixed by the
+// first call (kestova_set_confdir and kestova_set_vendordir fail from
+// then on).
+struct name_dirs {
+    const char *conf, *vendor;
+};
+name_dirs fixed_dirs() noexcept;
 
 // Each table loads under a mutex of its own (the IP protocol lookups of a
 // C library without reentrant ones take the last); a loaded table is read
@@ -30,7 +39,7 @@ extern const uint32_t routing_table_max_entries;
 // parent's load goes on (its reads are at offsets of its own, so the
 // descriptor's position is shared with no one), and the child gives that
 // load up, closes its descriptor and loads again at its next call.
-enum lock_id : unsigned { protocol_lock = 5, lock_count };  // else a table_kind
+enum lock_id : unsigned { protocol_lock = 5, dirs_lock, lock_count };  // else a table_kind
 struct table_lock;
 
 // A table's lock for a scope.  Not had (held() false) by a thread that
@@ -47,10 +56,9 @@ public:
     bool abandoned() const noexcept {
         return __atomic_load_n(live_generation_, __ATOMIC_RELAXED) != generation_;
     }
-    // open_regular_file of path, or of the table's configured file when
-    // path is null (path then names it, in buf), its descriptor known to
-    // the fork handler; close closes it unless the fork handler did.
-    regular_file open(const database &db, const char *&path, char (&buf)[4096]) noexcept;
+    // open_regular_file, its descriptor known to the fork handler; close
+    // closes it unless the fork handler did.
+    regular_file open(const char *path) noexcept;
     void close() noexcept;
 
 private:
@@ -122,6 +130,19 @@ struct routing_store {
 extern const routing_store builtin_routing_store;
 extern const routing_store *routing_loaded;  // atomic; null until loaded
 extern const table_name_entry *routing_cache;  // atomic
+
+// A table's files, read as the library reads them: path alone when it is
+// given; else the configuration directory's file (or, where it does not
+// exist, the vendor directory's) and then the drop-ins.  The result is the
+// main file's, with the entries of all; a passing failure of any open
+// leaves it unopenable with that errno (the table then stays unloaded).
+load_result read_table_files(const database &db, held_lock &lock, const char *path,
+                             entry_handler on_entry, void *context, line_listener listener,
+                             void *listener_context) noexcept;
+
+// Loads the table now unless it is loaded: whether it is.
+bool ensure_indexed_table(table_kind kind) noexcept;
+bool ensure_routing_tables() noexcept;
 
 // The store a table answers from once its file is needed, loaded (by
 // fill) when no thread has yet; null while the file cannot be opened for

@@ -31,14 +31,17 @@ constexpr const database &database_of(table_kind kind) noexcept {
 static_assert(&database_of(table_kind::scope) == &scope_database);
 static_assert(&database_of(table_kind::routing_tables) == &rttable_database);
 
-// What the loader made of one piece of the file (comments and blank
+// What the loader made of one piece of a file (comments and blank
 // pieces are not reported): an entry line the table took, one whose
 // number the table does not hold (ignored), or the malformed line that
-// ends the reading.
-enum class line_event : uint8_t { entry, out_of_range, malformed };
+// ends the reading of its file; and, after each file read or tried, the
+// file itself (file_read: path and file set, the rest empty).
+enum class line_event : uint8_t { entry, out_of_range, malformed, file_read };
 
+struct load_result;
 struct line_report {
     line_event what;
+    const char *path;  // the file, as it was opened
     int line;   // the physical line, from 1
     int piece;  // 0: the line's first 511 bytes; 1, 2, ...: further pieces, each read as a line
     // entry and out_of_range: the line's number and name (in the piece, not terminated).
@@ -54,6 +57,7 @@ struct line_report {
     // malformed: the piece from its first byte that is neither a space
     // nor a tab, as the message "Database PATH is corrupted at TEXT" shows it.
     const char *text;
+    const load_result *file;  // file_read: how that file was read
 };
 
 using line_listener = void (*)(void *context, const line_report &report) noexcept;
@@ -67,8 +71,8 @@ enum class file_outcome : uint8_t { missing, unopenable, not_regular, read_error
 struct load_result {
     file_outcome outcome;
     int error;
-    int lines;          // physical lines read, the malformed one included
-    int entries;        // entry lines the table took
+    int lines;          // physical lines read, the malformed one included (of the main file)
+    int entries;        // entry lines the table took (of every file)
     int unread_lines;   // after the malformed line (counted only for a listener)
 };
 
@@ -79,7 +83,9 @@ void reset_table(table_kind kind) noexcept;
 void reset_all_tables() noexcept;
 
 // reset_table, then the load that the first conversion needing the file
-// makes, from path instead of the configured file; afterwards the table
+// makes: of the configured files (with the vendor directory's and the
+// drop-ins, as the library reads them) when path is null, else of path
+// alone, and the directories are not fixed by it; afterwards the table
 // counts as loaded, unless the open failed for a passing reason (the
 // outcome unopenable, with that errno): then it stays unloaded, and the
 // next conversion that needs the file reads the configured one.  Each

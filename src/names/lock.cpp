@@ -4,7 +4,6 @@
 #include "names/internal.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -22,9 +21,9 @@ namespace {
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
-static_assert(lock_count == 6);
+static_assert(lock_count == 7);
 constinit table_lock table_locks[lock_count] = {
-    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false},
+    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false},
     {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}};
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
@@ -82,11 +81,7 @@ held_lock::~held_lock() {
     if (held_ && !abandoned()) pthread_mutex_unlock(&lock_.mutex);
 }
 
-regular_file held_lock::open(const database &db, const char *&path, char (&buf)[4096]) noexcept {
-    if (path == nullptr) {
-        const int n = snprintf(buf, sizeof buf, "%s/%s", configured_dir, db.file);
-        path = n > 0 && size_t(n) < sizeof buf ? buf : "";
-    }
+regular_file held_lock::open(const char *path) noexcept {
     const regular_file f = open_regular_file(path);
     __atomic_store_n(&lock_.fd, f.fd, __ATOMIC_RELAXED);
     return f;

@@ -124,6 +124,7 @@ struct builder {
     size_t left;
     const held_lock &lock;
     bool report_previous;  // the walk for the previous name costs: for a listener only
+    bool ended;            // no room for an entry: the files after take none either
 };
 
 constexpr size_t names_block_size = 64 * 1024;  // more than any name piece
@@ -156,17 +157,18 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
     routing_store &s = b.store;
     const table_name_entry *previous = b.report_previous ? find_by_id(s, uint32_t(number)) : nullptr;
     entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr, true};
-    if (s.count == routing_table_max_entries || b.lock.abandoned()) return o;
+    b.ended = b.ended || s.count == routing_table_max_entries || b.lock.abandoned();
+    if (b.ended) return o;
     if (s.count == b.capacity) {
         void *grown = realloc(b.entries, 2 * b.capacity * sizeof(table_name_entry));
-        if (grown == nullptr) return o;
+        if (grown == nullptr) return b.ended = true, o;
         s.entries = b.entries = static_cast<table_name_entry *>(grown);
         b.capacity *= 2;
     }
     // The room first, then the name: once the name is copied nothing can
     // fail, so no entry is linked without its name.
     const char *copy = copy_name(b, name, len);
-    if (copy == nullptr) return o;
+    if (copy == nullptr) return b.ended = true, o;
     uint32_t &head = s.buckets[bucket_of(uint32_t(number))];
     b.entries[s.count] = {copy, uint32_t(number), head};
     head = ++s.count;
@@ -189,37 +191,40 @@ constinit const table_name_entry *routing_cache = nullptr;
 
 load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
                                 void *context) noexcept {
-    char configured[4096];
-    const regular_file file = lock.open(rttable_database, path, configured);
-    if (file.failed_for_now()) return {file_outcome::unopenable, file.error, 0, 0, 0};
-    // Room for about one entry per 16 bytes of the file at first (most
-    // files need no more), or less where that much cannot be had.
-    size_t capacity = builtin_count + 16 + (file.fd >= 0 ? size_t(file.size) / 16 : 0);
+    // Room for 256 entries at first, doubled as needed.
+    const size_t capacity = 256;
     auto *entries = static_cast<table_name_entry *>(malloc(capacity * sizeof(table_name_entry)));
-    if (entries == nullptr) {
-        capacity = builtin_count + 16;
-        entries = static_cast<table_name_entry *>(malloc(capacity * sizeof(table_name_entry)));
-    }
     auto *s = static_cast<routing_store *>(malloc(sizeof(routing_store)));
     if (s == nullptr || entries == nullptr) {
         free(s);
         free(entries);
-        lock.close();
         return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     }
     *s = builtin_routing_store;
     memcpy(entries, builtin_entries.data(), sizeof builtin_entries);
     s->entries = entries;
-    builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr};
-    const load_result r = read_name_database(file, path, add_entry, &b, listener, context);
-    lock.close();
+    builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
+    const load_result r =
+        read_table_files(rttable_database, lock, path, add_entry, &b, listener, context);
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
+    if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
+        for (void *block = s->names; block != nullptr;) {
+            void *older = *static_cast<void **>(block);
+            free(block);
+            block = older;
+        }
+        free(b.entries);
+        free(s);
+        return r;
+    }
     if (void *fit = realloc(b.entries, s->count * sizeof(table_name_entry)))
         s->entries = static_cast<table_name_entry *>(fit);
     build_index(*s);
     __atomic_store_n(&routing_loaded, s, __ATOMIC_RELEASE);
     return r;
 }
+
+bool ensure_routing_tables() noexcept { return need_file() != nullptr; }
 
 }  // namespace kestova::names
 

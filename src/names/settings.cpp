@@ -8,6 +8,7 @@
 namespace kestova::names {
 
 constinit const char configured_dir[] = KESTOVA_CONFDIR;
+constinit const char configured_vendor_dir[] = KESTOVA_VENDORDIR;
 constinit const uint32_t routing_table_max_entries = KESTOVA_RTTABLE_MAX_ENTRIES;
 
 }  // namespace kestova::names

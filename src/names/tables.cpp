@@ -149,24 +149,27 @@ indexed_table *const indexed_tables[4] = {
 
 load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *path,
                                line_listener listener, void *context) noexcept {
-    char configured[4096];
     // Without memory for the store, the load counts as not run, as when
-    // the open fails for a passing reason.
+    // an open fails for a passing reason.
     auto *s = static_cast<indexed_store *>(malloc(sizeof(indexed_store)));
     if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
-    const regular_file file = lock.open(t.db, path, configured);
-    if (file.failed_for_now()) {
-        free(s);
-        return {file_outcome::unopenable, file.error, 0, 0, 0};
-    }
     *s = t.before_file;
     store_target target{*s, nullptr};
-    const load_result r = read_name_database(file, path, set_entry, &target, listener, context);
-    lock.close();
+    const load_result r = read_table_files(t.db, lock, path, set_entry, &target, listener, context);
     free(target.replaced);
+    if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
+    if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
+        for (char *copy : s->copies) free(copy);
+        free(s);
+        return r;
+    }
     build_index(s->index, s->names);
-    if (!lock.abandoned()) __atomic_store_n(&t.loaded, s, __ATOMIC_RELEASE);
-    return r;  // the memory of a load given up stays as it is
+    __atomic_store_n(&t.loaded, s, __ATOMIC_RELEASE);
+    return r;
+}
+
+bool ensure_indexed_table(table_kind kind) noexcept {
+    return need_file(*indexed_tables[size_t(kind)]) != nullptr;
 }
 
 }  // namespace kestova::names

@@ -8,7 +8,8 @@
 # usage: check_archive_library_only.sh ARCHIVE NM
 set -eu
 archive=$1 nm=$2
-found=$("$nm" -C --defined-only "$archive" | grep -E '(^| |::)(load|reset|for_each)_' || true)
+found=$("$nm" -C --defined-only "$archive" | sed 's/(.*//' |
+  grep -E '(^| |::)(load|reset|for_each)_[A-Za-z0-9_]*$' || true)
 if [ -n "$found" ]; then
   echo "$archive holds the loader interface:"
   echo "$found"

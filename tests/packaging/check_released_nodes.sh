@@ -38,18 +38,18 @@ sed '/^ *duparg2;$/d' "$map" > "$tmp/removed.map"
 expect_failure "a name removed from KESTOVA_0" "$tmp/removed.map" \
   "duparg2 removed from KESTOVA_0, which was released in 0.1.0"
 
-{ cat "$map"; printf 'KESTOVA_0.2 {\n  global:\n    kestova_new_name;\n} KESTOVA_0;\n'; } > "$tmp/node.map"
+{ cat "$map"; printf 'KESTOVA_0.99 {\n  global:\n    kestova_new_name;\n} KESTOVA_0;\n'; } > "$tmp/node.map"
 expect_failure "a new node without its release" "$tmp/node.map" \
-  "version node KESTOVA_0.2 has no release"
+  "version node KESTOVA_0.99 has no release"
 
 # With its release in the table, the new node is written and checks.
-sed 's/^KESTOVA_0 0.1.0 released$/&\nKESTOVA_0.2 0.2.0 next/' "$src/scripts/gen-symbols" > "$tmp/gen-symbols"
+sed 's/^KESTOVA_0 0.1.0 released$/&\nKESTOVA_0.99 0.99.0 next/' "$src/scripts/gen-symbols" > "$tmp/gen-symbols"
 if sh "$tmp/gen-symbols" "$tmp/node.map" "$tmp/symbols" > "$tmp/out" 2>&1 &&
    sh "$tmp/gen-symbols" --check "$tmp/node.map" "$tmp/symbols" >> "$tmp/out" 2>&1 &&
-   grep -qx ' kestova_new_name@KESTOVA_0.2 0.2.0' "$tmp/symbols" &&
-   grep -qx ' KESTOVA_0.2@KESTOVA_0.2 0.2.0' "$tmp/symbols" &&
+   grep -qx ' kestova_new_name@KESTOVA_0.99 0.99.0' "$tmp/symbols" &&
+   grep -qx ' KESTOVA_0.99@KESTOVA_0.99 0.99.0' "$tmp/symbols" &&
    grep -qx ' duparg@KESTOVA_0 0.1.0' "$tmp/symbols"; then
-  echo "ok: a new node with its release gets its names at 0.2.0"
+  echo "ok: a new node with its release gets its names at 0.99.0"
 else
   echo "FAIL: a new node with its release:"; cat "$tmp/out" "$tmp/symbols"; status=1
 fi

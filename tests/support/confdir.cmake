@@ -16,13 +16,14 @@
 #                            most KESTOVA_TEST_SMALL_CEILING entries
 set(KESTOVA_TEST_SCRATCH ${CMAKE_CURRENT_BINARY_DIR}/scratch)
 set(KESTOVA_TEST_CONFDIR ${KESTOVA_TEST_SCRATCH}/conf)
+set(KESTOVA_TEST_VENDORDIR ${KESTOVA_TEST_SCRATCH}/vendor)
 set(KESTOVA_TEST_SMALL_CEILING 4096)
 file(MAKE_DIRECTORY ${KESTOVA_TEST_SCRATCH})
 
 kestova_settings_objects(kestova_testconf_settings ${KESTOVA_TEST_CONFDIR}
-                         ${KESTOVA_RTTABLE_MAX_ENTRIES})
+                         ${KESTOVA_TEST_VENDORDIR} ${KESTOVA_RTTABLE_MAX_ENTRIES})
 kestova_settings_objects(kestova_small_ceiling_settings ${KESTOVA_TEST_CONFDIR}
-                         ${KESTOVA_TEST_SMALL_CEILING})
+                         ${KESTOVA_TEST_VENDORDIR} ${KESTOVA_TEST_SMALL_CEILING})
 
 add_library(kestova_testconf SHARED $<TARGET_OBJECTS:kestova_objects>
                                     $<TARGET_OBJECTS:kestova_testconf_settings>)

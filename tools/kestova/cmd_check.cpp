@@ -98,6 +98,7 @@ void on_line(void *p, const kestova::names::line_report &r) noexcept {
         c.findings.push_back(std::move(f));
     }
     switch (r.what) {
+    case line_event::file_read: break;
     case line_event::malformed: {
         std::string shown = r.text;
         if (!shown.empty() && shown.back() == '\n') shown.pop_back();
