@@ -566,6 +566,7 @@ KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NO
  * it are still read.  Drop-ins are read only when they are regular files.
  * Nothing of this changes where none of these files exist and
  * KESTOVA_CONFDIR is not set.
+ * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
 
 /* Table ids, for kestova_load_names. */
@@ -586,8 +587,7 @@ KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NO
  * kestova_load_names has run, and nothing changes) or ENAMETOOLONG (dir
  * with the longest file name under it, "/rt_dsfield", does not fit in
  * PATH_MAX).  A call racing a first load on another thread either takes
- * effect before that load or fails with EBUSY.
- * Attributes: MT-Safe */
+ * effect before that load or fails with EBUSY. */
 KESTOVA_API int kestova_set_confdir(const char *dir) KESTOVA_NOEXCEPT;
 KESTOVA_API int kestova_set_vendordir(const char *dir) KESTOVA_NOEXCEPT;
 
@@ -597,8 +597,7 @@ KESTOVA_API int kestova_set_vendordir(const char *dir) KESTOVA_NOEXCEPT;
  * not be opened for a passing reason keeps its bit clear, and a later call
  * (or conversion) tries again.  Afterwards every _n2a of those tables
  * answers from the files: a built-in name no longer shows before the
- * file's, so a listing prints each number under one name.
- * Attributes: MT-Safe */
+ * file's, so a listing prints each number under one name. */
 KESTOVA_API unsigned kestova_load_names(unsigned tables) KESTOVA_NOEXCEPT;
 
 #ifdef __cplusplus

@@ -109,8 +109,12 @@ def read_header(path):
 
 def version_script_names(path):
     text = re.sub(r"/\*.*?\*/", " ", open(path, encoding="utf-8").read(), flags=re.S)
-    body = text.split("global:", 1)[1].split("local:", 1)[0]
-    return [n.strip() for n in body.split(";") if n.strip()]
+    names = []
+    # Each node: the names between "global:" and "local:" or its "}".
+    for part in text.split("global:")[1:]:
+        body = re.split(r"local:|}", part, maxsplit=1)[0]
+        names += [n.strip() for n in body.split(";") if n.strip()]
+    return names
 
 
 def roff_args(rest):
