@@ -558,7 +558,7 @@ const kestova::names::database *database_of(const char *kind) {
 std::string names_directory;
 
 std::string database_path(const kestova::names::database &db) {
-    return (names_directory.empty() ? std::string(kestova::names::configured_dir) : names_directory) + "/" +
+    return (names_directory.empty() ? std::string(kestova::names::fixed_dirs().conf) : names_directory) + "/" +
            db.file;
 }
 
