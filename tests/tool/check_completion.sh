@@ -56,7 +56,7 @@ expect "ipv4 ipv6" match --family ip
 expect "" parse --base ""
 expect "rttable rtprot" name rt
 expect "--json --help --base --family --len --dir --line-buffered" parse --
-expect "--json --help --dir --list" check --
+expect "--json --help --dir --vendor-dir --list" check --
 expect "--json --help --family -f --file -v --invert-match -c --count --line-buffered" match -
 expect "table tos" route 10.0.0.0/8 t
 expect "--dir" check --d

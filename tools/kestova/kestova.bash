@@ -26,7 +26,7 @@ _kestova_table() {
             if (what == "numbers") { print $1; next }
             name = $0
             sub(/^ +[0-9]+  "/, "", name)
-            sub(/"$/, "", name)
+            sub(/"  \(.*\)$/, "", name)
             if (name !~ /\\/) print name
         }'
 }
@@ -80,7 +80,7 @@ _kestova() {
     COMPREPLY=()
     case $prev in
         --family) COMPREPLY=($(compgen -W "$families" -- "$cur")); return ;;
-        --dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        --dir|--vendor-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --file | -f) [[ $command == match ]] && COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --base | --len) return ;;
     esac
@@ -114,7 +114,7 @@ _kestova() {
             fi
             ;;
         match) options+=" --family -f --file -v --invert-match -c --count --line-buffered" ;;
-        check) options+=" --dir --list" ;;
+        check) options+=" --dir --vendor-dir --list" ;;
         batch)
             options+=" --line-buffered"
             [[ $cur != -* ]] && COMPREPLY=($(compgen -f -- "$cur"))
