@@ -161,7 +161,7 @@ load_result read_table_files(const database &db, held_lock &lock, const char *pa
     dropins l;
     list_dropins(l, dirs.conf, 0, db.file);
     list_dropins(l, dirs.vendor, 1, db.file);
-    qsort(l.items, l.count, sizeof(dropin), [](const void *a, const void *b) {
+    if (l.count > 1) qsort(l.items, l.count, sizeof(dropin), [](const void *a, const void *b) {
         const auto &x = *static_cast<const dropin *>(a), &y = *static_cast<const dropin *>(b);
         const int c = strcmp(x.name, y.name);
         return c != 0 ? c : x.dir - y.dir;

@@ -29,6 +29,7 @@
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -298,6 +299,43 @@ TEST(NameFileLocations, TheEnvironmentWithoutACall) {
         printf("%s\n", prot(77).c_str());
     });
     EXPECT_EQ(call.out, "77\n");
+}
+
+// A call racing a first load on another thread: either it took effect
+// before that load (0, the second directory's name) or it failed with
+// EBUSY (the first directory's name), never half.
+TEST(NameFileLocations, ACallRacingTheFirstLoad) {
+    const dirs first, second;
+    first.put(first.conf, "rt_protos", "77 first\n");
+    second.put(second.conf, "rt_protos", "77 second\n");
+    const int rounds = kestova_test::under_emulation ? 20 : 200;
+    int took = 0, busy = 0;
+    for (int i = 0; i < rounds; ++i) {
+        child_result r = in_dirs(first, false, [&] {
+            std::atomic<bool> go{false};
+            std::string name;
+            std::thread loader([&] {
+                while (!go.load()) {
+                }
+                name = prot(77);
+            });
+            go.store(true);
+            for (int spin = i % 50; spin > 0; --spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+            errno = 0;
+            const int set = kestova_set_confdir(second.conf.c_str());
+            const bool ebusy = errno == EBUSY;
+            loader.join();
+            printf("%s\n", set == 0 ? ("took " + name).c_str() : ebusy ? ("busy " + name).c_str() : "?");
+        });
+        ASSERT_TRUE(r.returned) << r.err;
+        if (r.out == "took second\n")
+            ++took;
+        else if (r.out == "busy first\n")
+            ++busy;
+        else
+            ADD_FAILURE() << "round " << i << ": " << r.out;
+    }
+    printf("%d rounds: the call took effect in %d, EBUSY in %d\n", rounds, took, busy);
 }
 
 // Runs program with only KESTOVA_CONFDIR=dir in its environment; its output.
