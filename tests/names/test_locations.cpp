@@ -320,7 +320,10 @@ TEST(NameFileLocations, ACallRacingTheFirstLoad) {
                 name = prot(77);
             });
             go.store(true);
-            for (int spin = i % 50; spin > 0; --spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+            // From at once to well after the load, round by round.
+            std::atomic<int> spin{0};
+            while (spin.fetch_add(1, std::memory_order_relaxed) < i * 1000) {
+            }
             errno = 0;
             const int set = kestova_set_confdir(second.conf.c_str());
             const bool ebusy = errno == EBUSY;
