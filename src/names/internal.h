@@ -140,6 +140,10 @@ load_result read_table_files(const database &db, held_lock &lock, const char *pa
                              entry_handler on_entry, void *context, line_listener listener,
                              void *listener_context) noexcept;
 
+// Releases a store a load made and nothing answers from any more.
+void discard_store(const indexed_store *s) noexcept;
+void discard_store(const routing_store *s) noexcept;
+
 // Loads the table now unless it is loaded: whether it is.
 bool ensure_indexed_table(table_kind kind) noexcept;
 bool ensure_routing_tables() noexcept;

@@ -4,8 +4,6 @@
 // tests and the fuzz targets, not in the library.
 #include "names/internal.h"
 
-#include <cstdlib>
-
 namespace kestova::names {
 
 namespace {
@@ -14,27 +12,14 @@ void release(indexed_table &t) noexcept {
     const indexed_store *s = t.loaded;
     __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);
     __atomic_store_n(&t.loaded, nullptr, __ATOMIC_RELEASE);
-    if (s == nullptr) return;
-    for (char *copy : s->copies) free(copy);
-    free(const_cast<indexed_store *>(s));
+    discard_store(s);
 }
 
 void release_routing_tables() noexcept {
     const routing_store *s = routing_loaded;
     __atomic_store_n(&routing_cache, nullptr, __ATOMIC_RELEASE);
     __atomic_store_n(&routing_loaded, nullptr, __ATOMIC_RELEASE);
-    if (s == nullptr) return;
-    // The names blocks first, newest first: the C library can give back
-    // the top of its heap before larger blocks (which it maps on their
-    // own) change its thresholds.
-    for (void *block = s->names; block != nullptr;) {
-        void *older = *static_cast<void **>(block);
-        free(block);
-        block = older;
-    }
-    free(const_cast<table_name_entry *>(s->entries));
-    free(s->by_name.slots);  // both halves
-    free(const_cast<routing_store *>(s));
+    discard_store(s);
 }
 
 indexed_table &indexed(table_kind kind) noexcept { return *indexed_tables[size_t(kind)]; }

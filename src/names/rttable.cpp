@@ -208,13 +208,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
         read_table_files(rttable_database, lock, path, add_entry, &b, listener, context);
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
-        for (void *block = s->names; block != nullptr;) {
-            void *older = *static_cast<void **>(block);
-            free(block);
-            block = older;
-        }
-        free(b.entries);
-        free(s);
+        discard_store(s);
         return r;
     }
     if (void *fit = realloc(b.entries, s->count * sizeof(table_name_entry)))
@@ -222,6 +216,21 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
     build_index(*s);
     __atomic_store_n(&routing_loaded, s, __ATOMIC_RELEASE);
     return r;
+}
+
+void discard_store(const routing_store *s) noexcept {
+    if (s == nullptr) return;
+    // The names blocks first, newest first: the C library can give back
+    // the top of its heap before larger blocks (which it maps on their
+    // own) change its thresholds.
+    for (void *block = s->names; block != nullptr;) {
+        void *older = *static_cast<void **>(block);
+        free(block);
+        block = older;
+    }
+    free(const_cast<table_name_entry *>(s->entries));
+    free(s->by_name.slots);  // both halves (null when not built)
+    free(const_cast<routing_store *>(s));
 }
 
 bool ensure_routing_tables() noexcept { return need_file() != nullptr; }

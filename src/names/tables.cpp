@@ -159,13 +159,18 @@ load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *pa
     free(target.replaced);
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
-        for (char *copy : s->copies) free(copy);
-        free(s);
+        discard_store(s);
         return r;
     }
     build_index(s->index, s->names);
     __atomic_store_n(&t.loaded, s, __ATOMIC_RELEASE);
     return r;
+}
+
+void discard_store(const indexed_store *s) noexcept {
+    if (s == nullptr) return;
+    for (char *copy : s->copies) free(copy);
+    free(const_cast<indexed_store *>(s));
 }
 
 bool ensure_indexed_table(table_kind kind) noexcept {
