@@ -52,6 +52,14 @@ int rounds(int n) {
     if (kestova_test::under_valgrind())     \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool thread_sanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
 #ifdef KESTOVA_TEST_ASAN
 constexpr bool sanitizer_allocator = true;
 #else
@@ -125,7 +133,9 @@ enum : int { round_ok, child_hung = 10, child_wrong, parent_wrong, child_crashed
 [[noreturn]] void child_part(const test_files &f, const round_plan &plan) {
     alarm(slow() ? 30 : 1);
     hook::release();
-    if (plan.child_reloads) {
+    // ThreadSanitizer takes the child's release of what the parent's
+    // threads read before the fork (in another process, then) for a race.
+    if (plan.child_reloads && !thread_sanitizer) {
         const load_result t =
             load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
         const load_result p =
