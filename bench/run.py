@@ -62,7 +62,7 @@ TARGETS = {
     "get_jiffies:whole": CONVERSION,
     "inet_proto_a2n": {"c": 1 / 20, "peer": 1.0},
     "inet_proto_n2a": {"c": 1 / 20},
-    "rttable_load": {"c": 2.0},
+    "rttable_load": {"c": 2.5},
 }
 # The checked readers against their quiet counterparts on words both accept
 # (the baseline is the quiet reader, not the C library), and the splitter

@@ -56,6 +56,7 @@ struct report_check {
 
 void on_report(void *context, const kestova::names::line_report &r) noexcept {
     auto &c = *static_cast<report_check *>(context);
+    if (r.what == kestova::names::line_event::file_read) return;  // the file's, after its lines
     FUZZ_CHECK(!c.malformed);  // nothing after the line that ends the reading
     if (r.what == kestova::names::line_event::malformed) {
         c.malformed = true;

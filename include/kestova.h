@@ -423,8 +423,10 @@ KESTOVA_API const char *ll_addr_n2a(const unsigned char *addr, int addr_len, int
  * for a passing reason (EMFILE, ENFILE, ENOMEM, EINTR, EAGAIN) leaves the
  * table unloaded: that call answers from the names the table has before
  * its file, and the next call that needs the file opens it again.  A
- * child forked at any moment, also while a thread of its parent reads the
- * file, reads it itself when it needs it, without waiting.  File format: one
+ * fork() while another thread loads a table waits until that load is
+ * done; the child never waits: it keeps the tables loaded before the fork
+ * and loads the others itself when it needs them (also a table whose load
+ * a signal handler that forked had interrupted).  File format: one
  * "NUMBER NAME" per line (NUMBER decimal, or hexadecimal after "0x"), "#"
  * comments and blank lines, read in pieces of 511 bytes.  The first line
  * that is neither prints "Database PATH is corrupted at LINE\n" on standard
@@ -469,7 +471,8 @@ KESTOVA_API const char *rtnl_rtprot_n2a(int id, char *buf, int len) KESTOVA_NOEX
  * a line goes in front of its bucket.  When no memory is left for a line's
  * entry, the reading ends at that line, keeping the entries before it; so
  * it does at the line that would make the table hold more than 2^31
- * entries (built-in ones included).  A file that is not a regular file
+ * entries, built-in ones included (or the ceiling the library was built
+ * with: the CMake setting KESTOVA_RTTABLE_MAX_ENTRIES).  A file that is not a regular file
  * counts as missing.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
@@ -554,7 +557,8 @@ KESTOVA_API const char *inet_proto_n2a(int proto, char *buf, int len) KESTOVA_NO
  * on refusal the record says why: a KESTOVA_E_* code, the byte of the
  * word where reading stopped (or -1) and the reason in words, always
  * NUL-terminated, without the word itself and without a final newline
- * (parts of the word it quotes are cut to 24 bytes and end in "...").
+ * (of a longer part of the word it quotes, the first 24 bytes and its
+ * length: "..." (N bytes)).
  * The record is the caller's, usually on its stack.
  * Attributes: MT-Safe
  * ------------------------------------------------------------------------ */
@@ -582,7 +586,7 @@ typedef struct kestova_error {
 /* Flags of kestova_split_words. */
 #define KESTOVA_SPLIT_QUOTES 0x1u /* shell quotes and backslashes */
 
-/* Tables of kestova_parse_name. */
+/* Tables of kestova_parse_name and kestova_load_names. */
 #define KESTOVA_TABLE_RTTABLES 0
 #define KESTOVA_TABLE_RTPROTOS 1
 #define KESTOVA_TABLE_RTSCOPES 2
@@ -661,6 +665,55 @@ KESTOVA_API int kestova_split_words(char *line, char **words, int max_words, uns
  * "unknown_name", "too_many_words", "invalid", "host_bits"; "none" for 0,
  * "unknown" for any other code.  A constant. */
 KESTOVA_API const char *kestova_error_name(int code) KESTOVA_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Name file locations (since 0.2.0)
+ *
+ * The five name files (rt_dsfield, rt_realms, rt_scopes, rt_protos,
+ * rt_tables) are looked for in the configuration directory ("/etc/velmarch"
+ * unless the library was built with another, or the environment variable
+ * KESTOVA_CONFDIR, read with secure_getenv(3) at the first load and so
+ * ignored in set-user-ID, set-group-ID and capability programs) and, where
+ * the configuration directory's file does not exist (its open fails with
+ * ENOENT), in the vendor directory (the library's build setting
+ * KESTOVA_VENDORDIR, by default DATADIR/velmarch, e.g.
+ * "/usr/share/velmarch"), where packages put their defaults.  A
+ * configuration file that exists wins whole, also when it cannot be read.
+ * After the main file come the drop-ins: the files whose names end in
+ * ".conf" in NAME.d/ (rt_tables.d/, ...) of both directories, in the byte
+ * order of their names (strcmp), names beginning with "." skipped, a name
+ * present in both directories read from the configuration directory only;
+ * their lines count as if they followed the main file's.  A malformed line
+ * ends that file's reading with the usual message, which names the file as
+ * it was opened ("Database PATH is corrupted at LINE"); the files after
+ * it are still read.  Drop-ins are read only when they are regular files.
+ * Nothing of this changes where none of these files exist and
+ * KESTOVA_CONFDIR is not set.
+ * Attributes: MT-Safe
+ * ------------------------------------------------------------------------ */
+
+
+/* The directories of the name files from now on: dir is copied; a
+ * relative one is taken relative to the working directory at the load.
+ * Null: as without a call (kestova_set_confdir: KESTOVA_CONFDIR, else the
+ * built-in directory; kestova_set_vendordir: the built-in vendor
+ * directory).  For the vendor directory an empty string means none.
+ * Returns 0, or -1 with errno EBUSY (a conversion has loaded a table, or
+ * kestova_load_names has run, and nothing changes) or ENAMETOOLONG (dir
+ * with the longest file name under it, "/rt_dsfield", does not fit in
+ * PATH_MAX).  A call racing a first load on another thread either takes
+ * effect before that load or fails with EBUSY. */
+KESTOVA_API int kestova_set_confdir(const char *dir) KESTOVA_NOEXCEPT;
+KESTOVA_API int kestova_set_vendordir(const char *dir) KESTOVA_NOEXCEPT;
+
+/* Loads now the tables whose bits are set in tables (KESTOVA_TABLE_BIT of
+ * a table id, KESTOVA_TABLES_ALL for all five) that are not loaded yet,
+ * and returns the bits of the tables now loaded.  A table whose file could
+ * not be opened for a passing reason keeps its bit clear, and a later call
+ * (or conversion) tries again.  Afterwards every _n2a of those tables
+ * answers from the files: a built-in name no longer shows before the
+ * file's, so a listing prints each number under one name. */
+KESTOVA_API unsigned kestova_load_names(unsigned tables) KESTOVA_NOEXCEPT;
 
 #ifdef __cplusplus
 }

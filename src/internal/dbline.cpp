@@ -171,7 +171,7 @@ bool piece_reader::fill() noexcept {
     start_ = 0;
     end_ = avail;
     ssize_t n;
-    do n = read(fd_, buf_ + end_, capacity - end_);
+    do n = pread(fd_, buf_ + end_, capacity - end_, offset_);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         error_ = errno;
@@ -179,6 +179,7 @@ bool piece_reader::fill() noexcept {
     }
     eof_ = n == 0;
     end_ += size_t(n);
+    offset_ += n;
     buf_[end_] = '\0';
     return true;
 }

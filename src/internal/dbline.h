@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace kestova::dbline {
 
@@ -39,9 +40,11 @@ struct line {
     const char *text;
 };
 
-// Reads the file open at fd (which the caller closes) in the pieces that
-// an fgets loop with a piece_buffer_size buffer reads, straight from large
-// reads, each terminated in place.
+// Reads the file open at fd (which the caller closes) from its start in
+// the pieces that an fgets loop with a piece_buffer_size buffer reads,
+// straight from large reads, each terminated in place.  The reads are at
+// an offset of the reader's own (pread), so a descriptor shared with
+// another process, as after a fork, cannot move under it.
 class [[gnu::visibility("hidden")]] piece_reader {
 public:
     explicit piece_reader(int fd) noexcept : fd_(fd) {}
@@ -74,6 +77,7 @@ private:
     static constexpr size_t capacity = 16 * 1024;
     int fd_;
     int error_ = 0;
+    off_t offset_ = 0;
     size_t start_ = 0, end_ = 0, length_ = 0;
     bool eof_ = false, cut_ = false;
     char saved_ = '\0';

@@ -9,16 +9,11 @@
 
 namespace kestova {
 
-namespace {
-
-int system_open(const char *path, int flags) noexcept { return open(path, flags); }
-
-}  // namespace
-
-constinit open_function open_for_reading = system_open;
-
 bool regular_file::failed_for_now() const noexcept {
-    if (fd >= 0 || not_regular) return false;
+    return fd < 0 && !not_regular && passing_error(error);
+}
+
+bool passing_error(int error) noexcept {
     switch (error) {
     case EMFILE:
     case ENFILE:
@@ -33,7 +28,7 @@ bool regular_file::failed_for_now() const noexcept {
 
 regular_file open_regular_file(const char *path) noexcept {
     regular_file f{-1, 0, false, 0};
-    const int fd = open_for_reading(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         f.error = errno;
         return f;

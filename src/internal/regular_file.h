@@ -26,11 +26,7 @@ struct regular_file {
     bool failed_for_now() const noexcept;
 };
 [[gnu::visibility("hidden")]] regular_file open_regular_file(const char *path) noexcept;
-
-// The open(2) behind open_regular_file.  The library's own tests put
-// another one here (one that fails with a chosen errno, or opens a file of
-// theirs), before any thread that opens runs.
-using open_function = int (*)(const char *path, int flags) noexcept;
-[[gnu::visibility("hidden")]] extern open_function open_for_reading;
+// The errno of an open that failed for such a passing reason.
+[[gnu::visibility("hidden")]] bool passing_error(int error) noexcept;
 
 }  // namespace kestova

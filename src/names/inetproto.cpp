@@ -7,7 +7,7 @@
 // reads an entry another thread's lookup is writing.  What the caches
 // remember is a record that never changes once made: one per protocol and
 // official name, kept for the life of the process (and so bounded by the
-// database), in a list that only grows at its head.  A cache is one
+// database), in a list that grows under the protocol lock.  A cache is one
 // pointer to such a record, published whole, so its name and its number
 // always belong together, and the name inet_proto_n2a returns from it
 // stays valid and unchanged for good.
@@ -23,31 +23,18 @@
 #include <netdb.h>
 
 #if !KESTOVA_HAVE_GETPROTOBYNAME_R
-#include <pthread.h>
-
 // --- C libraries without the reentrant lookups (musl) ------------------------
 // musl has only getprotobyname and getprotobynumber: they return one static
 // record of theirs and keep their place in the table in a static variable,
 // so no two may run at once.  These two give the reentrant lookups' contract
-// over them, for the code below: each runs under a lock of the library's
-// own and copies the entry's official name into the caller's buffer before
-// the lock is released, so that everything after works as with glibc's (and
-// the text returned lives as long).  The lock orders the library's own
-// lookups only; a program calling musl's protocol lookups itself on another
-// thread races with them.  The entries carry no aliases (musl's have none).
+// over them, for the code below: each runs under the library's protocol
+// lock (which a fork treats as it treats the load locks) and copies the
+// entry's official name into the caller's buffer before the lock is
+// released, so that everything after works as with glibc's (and the text
+// returned lives as long).  The lock orders the library's own lookups only;
+// a program calling musl's protocol lookups itself on another thread races
+// with them.  The entries carry no aliases (musl's have none).
 namespace {
-
-pthread_mutex_t protoent_lock = PTHREAD_MUTEX_INITIALIZER;
-
-void lock_protoent() noexcept { pthread_mutex_lock(&protoent_lock); }
-void unlock_protoent() noexcept { pthread_mutex_unlock(&protoent_lock); }
-// A fork while another thread holds the lock would leave the child's copy
-// locked for ever: a fork waits for the lookup in progress.  Registered
-// when the library is loaded, before any lookup can run (a registration
-// at the first lookup could itself meet a fork half way).
-[[gnu::constructor]] void watch_forks() noexcept {
-    pthread_atfork(lock_protoent, unlock_protoent, unlock_protoent);
-}
 
 template <class Lookup>
 int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
@@ -55,7 +42,8 @@ int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
     static char *const no_aliases[] = {nullptr};
     *result = nullptr;
     int error = 0;
-    lock_protoent();
+    const kestova::names::held_lock lock(kestova::names::protocol_lock);
+    if (!lock.held()) return 0;  // a signal handler amid this thread's lookup: none
     if (const protoent *e = lookup()) {
         const size_t len = strlen(e->p_name);
         if (len < size) {
@@ -68,7 +56,6 @@ int locked_lookup(Lookup lookup, protoent *entry, char *buf, size_t size,
             error = ERANGE;
         }
     }
-    unlock_protoent();
     return error;
 }
 
@@ -94,38 +81,23 @@ struct proto_record {
     char name[16];  // an official name of at most 15 bytes
 };
 
-constinit const proto_record *records = nullptr;  // the newest; atomic
+constinit const proto_record *records = nullptr;  // the newest, under the protocol lock
 constinit const proto_record *a2n_cache = nullptr;  // atomic
 constinit const proto_record *n2a_cache = nullptr;  // atomic
 
-const proto_record *find_record(const proto_record *from, const proto_record *to, int proto,
-                                const char *name) noexcept {
-    for (const proto_record *r = from; r != to; r = r->older)
-        if (r->proto == proto && kestova::same_text(r->name, name)) return r;
-    return nullptr;
-}
-
 // The record of proto and its official name (of at most 15 bytes), made
-// when there is none yet; null without memory.
+// when there is none yet; null without memory (or in a signal handler amid
+// this thread's own search).
 const proto_record *record_of(int proto, const char *official, size_t len) noexcept {
-    const proto_record *head = __atomic_load_n(&records, __ATOMIC_ACQUIRE);
-    if (const proto_record *r = find_record(head, nullptr, proto, official)) return r;
+    const kestova::names::held_lock lock(kestova::names::protocol_lock);
+    if (!lock.held()) return nullptr;
+    for (const proto_record *r = records; r != nullptr; r = r->older)
+        if (r->proto == proto && kestova::same_text(r->name, official)) return r;
     auto *fresh = static_cast<proto_record *>(malloc(sizeof(proto_record)));
     if (fresh == nullptr) return nullptr;
-    fresh->proto = proto;
+    *fresh = {records, proto, {}};
     memcpy(fresh->name, official, len + 1);
-    for (const proto_record *seen = head;;) {
-        fresh->older = head;
-        if (__atomic_compare_exchange_n(&records, &head, fresh, false, __ATOMIC_RELEASE,
-                                        __ATOMIC_ACQUIRE))
-            return fresh;
-        // Another thread put records in front meanwhile: maybe this one.
-        if (const proto_record *r = find_record(head, seen, proto, official)) {
-            free(fresh);
-            return r;
-        }
-        seen = head;
-    }
+    return records = fresh;
 }
 
 // Remembers the entry in the cache.  Official names of 16 bytes or more
@@ -138,57 +110,33 @@ void remember(const proto_record **cache, int proto, const char *official) noexc
     if (r != nullptr || proto < 0) __atomic_store_n(cache, r, __ATOMIC_RELEASE);
 }
 
-// The buffer of one reentrant lookup: 1 KiB on the stack, then the heap,
-// doubled each time the C library asks for more, up to 64 MiB (a database
-// line longer than that makes the lookup fail).
-class lookup_buffer {
-public:
-    static constexpr size_t most = size_t(64) << 20;
-    lookup_buffer() = default;
-    lookup_buffer(const lookup_buffer &) = delete;
-    lookup_buffer &operator=(const lookup_buffer &) = delete;
-    ~lookup_buffer() {
-        if (data_ != first_) free(data_);
-    }
-    char *data() noexcept { return data_; }
-    size_t size() const noexcept { return size_; }
-    // Twice the room; false at the limit or without memory (the buffer is
-    // then as it was).
-    bool grow() noexcept {
-        if (size_ >= most) return false;
-        char *bigger = static_cast<char *>(malloc(size_ * 2));
-        if (bigger == nullptr) return false;
-        if (data_ != first_) free(data_);
-        data_ = bigger;
-        size_ *= 2;
-        return true;
-    }
-
-private:
-    char first_[1024];
-    char *data_ = first_;
-    size_t size_ = sizeof first_;
-};
-
-// Runs one reentrant lookup with a buffer that grows while the entry does
-// not fit; calls found(entry) when there is one, and returns whether.
+// Runs one reentrant lookup; calls found(entry) when there is one, and
+// returns whether.  Its buffer: 1 KiB on the stack, then the heap, doubled
+// each time the C library asks for more, up to 64 MiB (a database line
+// longer than that makes the lookup fail).
 template <class Lookup, class Found>
 bool look_up(Lookup lookup, Found found) noexcept {
-    lookup_buffer buf;
-    for (;;) {
-        protoent entry, *result = nullptr;
-        const int error = lookup(&entry, buf.data(), buf.size(), &result);
-        if (error == ERANGE && buf.grow()) continue;
-        if (error != 0 || result == nullptr) return false;
-        found(*result);
-        return true;
+    constexpr size_t most = size_t(64) << 20;
+    char first[1024];
+    char *buf = first;
+    size_t size = sizeof first;
+    protoent entry, *result = nullptr;
+    int error;
+    while ((error = lookup(&entry, buf, size, &result)) == ERANGE && size < most) {
+        char *bigger = static_cast<char *>(malloc(size * 2));
+        if (bigger == nullptr) break;
+        if (buf != first) free(buf);
+        buf = bigger;
+        size *= 2;
     }
+    const bool ok = error == 0 && result != nullptr;
+    if (ok) found(*result);
+    if (buf != first) free(buf);
+    return ok;
 }
 
-// The database's answer for a name.  Out of line, so that the frame of the
-// lookup (and its stack guard) is not set up for the answers the cache or
-// the number give.
-[[gnu::noinline]] int proto_named(const char *name) noexcept {
+// The database's answer for a name.
+int proto_named(const char *name) noexcept {
     int proto = -1;
     look_up(
         [name](protoent *e, char *buf, size_t size, protoent **result) {

@@ -1,11 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
 // The name tables behind one interface, for the library's own tests, the
-// fuzz targets and the kestova command: load a table of a given kind from
-// a given file, with a report of what the loader met at each line; forget
-// a load, so that the next conversion reads the file again; and list the
-// names a table holds.
-//
+// fuzz targets and the kestova command (in their private archive, not in
+// the library): load a table of a given kind from a given file, with a
+// report of what the loader met at each line; forget a load, so that the
+// next conversion reads the file again; and list the names a table holds.
 // These calls change the table that the exported conversions answer from.
 // They are not made for a running program: no conversion of the same
 // table may run meanwhile, and every name a conversion of that table
@@ -32,79 +31,75 @@ constexpr const database &database_of(table_kind kind) noexcept {
 static_assert(&database_of(table_kind::scope) == &scope_database);
 static_assert(&database_of(table_kind::routing_tables) == &rttable_database);
 
-// What the loader made of one piece of the file (comments and blank
-// pieces are not reported).
-enum class line_event : uint8_t {
-    entry,         // an entry line the table took
-    out_of_range,  // an entry line whose number the table does not hold: ignored
-    malformed,     // the line that ends the reading
-};
+// What the loader made of one piece of a file (comments and blank
+// pieces are not reported): an entry line the table took, one whose
+// number the table does not hold (ignored), or the malformed line that
+// ends the reading of its file; and, after each file read or tried, the
+// file itself (file_read: path and file set, the rest empty).
+enum class line_event : uint8_t { entry, out_of_range, malformed, file_read };
 
+struct load_result;
 struct line_report {
     line_event what;
+    const char *path;  // the file, as it was opened
     int line;   // the physical line, from 1
-    int piece;  // 0: the line's first 511 bytes; 1, 2, ...: further pieces of a longer line,
-                // each read as a line of its own
-    // entry and out_of_range: the line's number and name (inside the
-    // piece, not terminated).
+    int piece;  // 0: the line's first 511 bytes; 1, 2, ...: further pieces, each read as a line
+    // entry and out_of_range: the line's number and name (in the piece, not terminated).
     int32_t number;
     const char *name;
     size_t name_len;
     // entry: the table's copy of the name, null when there was no memory
     // for it (an indexed table then holds no name for the number; a
     // routing table skips the line); and the name the number had just
-    // before this line (the latest entry of the number), or null.
+    // before this line, or null.
     const char *stored;
     const char *previous;
     // malformed: the piece from its first byte that is neither a space
-    // nor a tab, as the message "Database PATH is corrupted at TEXT"
-    // shows it.
+    // nor a tab, as the message "Database PATH is corrupted at TEXT" shows it.
     const char *text;
+    const load_result *file;  // file_read: how that file was read
 };
 
 using line_listener = void (*)(void *context, const line_report &report) noexcept;
 
-// How the file was read.
-enum class file_outcome : uint8_t {
-    missing,      // no file at the path (ENOENT or ENOTDIR)
-    unopenable,   // open failed otherwise (error holds errno)
-    not_regular,  // a FIFO, a device, a directory, a socket: never read
-    read_error,   // reading failed part way (error holds errno)
-    read,         // read to its end or to the malformed line
-};
+// How the file was read: no file at the path (ENOENT or ENOTDIR), an
+// open that failed otherwise (error holds errno), no regular file (never
+// read), a read that failed part way (error holds errno), or read to its
+// end or to the malformed line.
+enum class file_outcome : uint8_t { missing, unopenable, not_regular, read_error, read };
 
 struct load_result {
     file_outcome outcome;
     int error;
-    int lines;          // physical lines read, the malformed one included
-    int entries;        // entry lines the table took
+    int lines;          // physical lines read, the malformed one included (of the main file)
+    int entries;        // entry lines the table took (of every file)
     int unread_lines;   // after the malformed line (counted only for a listener)
 };
 
 // Forgets the table's load and releases what it allocated: the table holds
 // its built-in names again, its cache is empty, and the next conversion
 // that needs the file reads it again.
-[[gnu::visibility("hidden")]] void reset_table(table_kind kind) noexcept;
-[[gnu::visibility("hidden")]] void reset_all_tables() noexcept;
+void reset_table(table_kind kind) noexcept;
+void reset_all_tables() noexcept;
 
 // reset_table, then the load that the first conversion needing the file
-// makes, from path instead of the configured file; afterwards the table
+// makes: of the configured files (with the vendor directory's and the
+// drop-ins, as the library reads them) when path is null, else of path
+// alone, and the directories are not fixed by it; afterwards the table
 // counts as loaded, unless the open failed for a passing reason (the
 // outcome unopenable, with that errno): then it stays unloaded, and the
 // next conversion that needs the file reads the configured one.  Each
 // piece that is not a comment or blank goes to listener when one is given;
 // the message for a malformed line goes to standard error only when none
 // is.
-[[gnu::visibility("hidden")]] load_result load_table(table_kind kind, const char *path,
-                                                     line_listener listener,
-                                                     void *context) noexcept;
+load_result load_table(table_kind kind, const char *path, line_listener listener,
+                       void *context) noexcept;
 
 // The table's names as it stands (its built-in ones until it loads), in
 // the order a name is searched, the first carrying a name winning:
 // indexed tables by number 0..255; routing tables by bucket 0..255, each
 // from its head (the latest line) to its tail.
 using name_visitor = void (*)(void *context, uint32_t number, const char *name) noexcept;
-[[gnu::visibility("hidden")]] void for_each_name(table_kind kind, name_visitor visit,
-                                                 void *context) noexcept;
+void for_each_name(table_kind kind, name_visitor visit, void *context) noexcept;
 
 }  // namespace kestova::names

@@ -1129,6 +1129,12 @@ int main(int argc, char **argv) {
         printf("\n");
         return 2;
     }
+    /* The name files are the scratch directory's, and no vendor directory
+     * is read (never the machine's); the children inherit both. */
+    if (kestova_set_confdir(KESTOVA_TEST_CONFDIR) != 0 || kestova_set_vendordir("") != 0) {
+        printf("test_c: cannot set the name file directories: %s\n", strerror(errno));
+        return 2;
+    }
     for (a = 1; a < argc; a++) {
         for (i = 0; i < COUNT(sections) && strcmp(sections[i].name, argv[a]) != 0; i++) {}
         if (i == COUNT(sections)) {

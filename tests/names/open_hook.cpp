@@ -2,15 +2,17 @@
 // Copyright the kestova developers
 #include "open_hook.h"
 
-#include "internal/regular_file.h"
-
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
+
+extern "C" int __real_open(const char *path, int flags, ...);
+extern "C" int __real_open64(const char *path, int flags, ...);
 
 namespace kestova_test::open_hook {
 
@@ -38,7 +40,9 @@ rule &rule_of(const std::string &path) {
     return rules[rule_count++];
 }
 
-int hooked_open(const char *path, int flags) noexcept {
+using open_call = int (*)(const char *, int, ...);
+
+int hooked_open(open_call real, const char *path, int flags, mode_t mode) noexcept {
     for (int i = 0; i < rule_count; ++i) {
         rule &r = rules[i];
         if (r.path != path) continue;
@@ -53,14 +57,16 @@ int hooked_open(const char *path, int flags) noexcept {
                 errno = r.error.load();
                 return -1;
             }
-        return open(r.target.empty() ? path : r.target.c_str(), flags);
+        return real(r.target.empty() ? path : r.target.c_str(), flags, mode);
     }
-    return open(path, flags);
+    return real(path, flags, mode);
+}
+
+mode_t mode_of(int flags, va_list args) {
+    return (flags & O_CREAT) != 0 ? mode_t(va_arg(args, int)) : 0;
 }
 
 }  // namespace
-
-void install() { kestova::open_for_reading = hooked_open; }
 
 std::string write_file(const std::string &content) {
     char name[] = "/tmp/kestova-hook-XXXXXX";
@@ -92,3 +98,22 @@ void release() { held.store(false); }
 bool waiting() { return waiters.load() > 0; }
 
 }  // namespace kestova_test::open_hook
+
+// Every open of the program, the library's among them.  open64 is the
+// same call where off_t is 64 bits, and the one a build with 64-bit
+// offsets on a 32-bit target makes.
+extern "C" int __wrap_open(const char *path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = kestova_test::open_hook::mode_of(flags, args);
+    va_end(args);
+    return kestova_test::open_hook::hooked_open(__real_open, path, flags, mode);
+}
+
+extern "C" int __wrap_open64(const char *path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = kestova_test::open_hook::mode_of(flags, args);
+    va_end(args);
+    return kestova_test::open_hook::hooked_open(__real_open64, path, flags, mode);
+}

@@ -1,7 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// The library's opens of its files, steered by a test that links the
-// library's internals: an open of a chosen path opens a file of the test
+// The library's opens of its files, steered by a test program linked with
+// the library's static objects and `-Wl,--wrap=open,--wrap=open64`
+// (kestova_add_test's WRAP_OPEN): every open of the program goes through
+// the hook, and an open of a chosen path opens a file of the test
 // instead, fails with a chosen errno, or waits until the test lets it go
 // (so that a fork can come while a load is under way).  Rules are set
 // before any thread opens; the counts and the hold work across threads.
@@ -11,8 +13,7 @@
 
 namespace kestova_test::open_hook {
 
-// Puts the hook in place; opens of paths without a rule go to open(2).
-void install();
+// Opens of paths without a rule go to open(2).
 
 // A file of the test's own in /tmp holding content, to steer opens to;
 // its path.  The caller removes it.

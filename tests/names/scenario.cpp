@@ -2,6 +2,8 @@
 // Copyright the kestova developers
 #include "scenario.h"
 
+#include <kestova.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@ namespace kestova_test {
 namespace {
 
 constexpr const char conf_dir[] = KESTOVA_TEST_CONFDIR;
+constexpr const char vendor_dir[] = KESTOVA_TEST_SCRATCH "/vendor";
 // The scenario's replacement of /etc/protocols.
 constexpr const char protocols_file[] = KESTOVA_TEST_SCRATCH "/protocols";
 // Held by the scenario that has the directory, for its whole run.
@@ -52,8 +55,9 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
 
 // The directory and the protocol database as no scenario left them.
 void clear_scratch() {
-    if (nftw(conf_dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS) != 0 && errno != ENOENT)
-        die(std::string("clearing ") + conf_dir);
+    for (const char *dir : {conf_dir, vendor_dir})
+        if (nftw(dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS) != 0 && errno != ENOENT)
+            die(std::string("clearing ") + dir);
     if (unlink(protocols_file) != 0 && errno != ENOENT) die(protocols_file);
 }
 
@@ -107,6 +111,9 @@ scenario_result run_scenario(const file_set &files, const std::function<void()> 
     scenario_result r;
     r.child = run_in_child([&] {
         in_scenario = true;
+        // The library reads the scenario's directories (the vendor
+        // directory too: never the machine's).
+        if (kestova_set_confdir(conf_dir) != 0 || kestova_set_vendordir(vendor_dir) != 0) abort();
         for (const auto &f : files) put_file(f.first, f.second);
         body();
     });

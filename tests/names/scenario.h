@@ -1,9 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// Name database scenarios in fresh processes, against the test build of
-// the library (support/confdir.cmake), whose configuration directory is a
-// directory of the build tree: each scenario runs in a forked child with
-// that directory holding the scenario's files and nothing else.  The
+// Name database scenarios in fresh processes: each runs in a forked child
+// that points the library (kestova_set_confdir, kestova_set_vendordir) at
+// directories of the build tree holding the scenario's files and nothing
+// else.  The
 // scenarios of all test programs take turns (a lock on the build tree's
 // scratch directory), so they may run in parallel.  No mount namespace,
 // no privilege: the machine's own files are never touched.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// The name tables across fork: a child forked while a thread loads a table,
-// while other threads wait on that load, or at any moment of the first
-// lookups, answers every conversion at once from a load of its own, and
-// can reset and load the tables again.  The library's opens of its files
+// The name tables across fork: a fork while a thread loads a table, while
+// other threads wait on that load, or at any moment of the first lookups
+// (the fork waits for a load under way), gives a child that answers every
+// conversion at once, and can reset and load the tables again.  The library's opens of its files
 // are steered to files of the test (open_hook.h), so the conversions load
 // them as they would the configured ones.  Each round runs in a fresh
 // process P whose threads make the first lookups while P, or one of its
@@ -52,6 +52,14 @@ int rounds(int n) {
     if (kestova_test::under_valgrind())     \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool thread_sanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
 #ifdef KESTOVA_TEST_ASAN
 constexpr bool sanitizer_allocator = true;
 #else
@@ -82,7 +90,6 @@ struct test_files {
             t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
         tables = hook::write_file(t);
         protos = hook::write_file("100 hundred\n200 twohundred\n");
-        hook::install();
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_protos, protos);
     }
@@ -126,7 +133,9 @@ enum : int { round_ok, child_hung = 10, child_wrong, parent_wrong, child_crashed
 [[noreturn]] void child_part(const test_files &f, const round_plan &plan) {
     alarm(slow() ? 30 : 1);
     hook::release();
-    if (plan.child_reloads) {
+    // ThreadSanitizer takes the child's release of what the parent's
+    // threads read before the fork (in another process, then) for a race.
+    if (plan.child_reloads && !thread_sanitizer) {
         const load_result t =
             load_table(table_kind::routing_tables, f.tables.c_str(), nullptr, nullptr);
         const load_result p =
@@ -155,8 +164,17 @@ int parent_part(const test_files &f, const round_plan &plan) {
         } else if (plan.delay_us > 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(plan.delay_us));
         }
+        // A fork waits for the load under way on another thread: the load
+        // is let go a moment after the fork has begun.
+        std::thread releaser;
+        if (plan.hold)
+            releaser = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                hook::release();
+            });
         const pid_t pid = fork();
         if (pid == 0) child_part(f, plan);
+        if (releaser.joinable()) releaser.join();
         return pid;
     };
     pid_t child = -1;
@@ -207,8 +225,8 @@ void expect_clean(const tally &t) {
 }
 
 // The fork comes while the first load waits in its open, the other
-// threads queued behind it: the child inherits a load under way with
-// waiters that are not there.
+// threads queued behind it: the fork waits for that load, and the child
+// answers at once from it.
 TEST(Fork, WhileThreadsWaitOnTheFirstLoad) {
     SKIP_UNDER_VALGRIND();
     const test_files f(5);

@@ -9,7 +9,7 @@
 // space ahead.
 #include "names/loader.h"
 #include "names/nameindex.h"
-#include "names/rttable.h"
+#include "names/internal.h"
 
 #include <kestova.h>
 
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -87,6 +88,12 @@ struct growth {
 
 growth measure_load(const std::string &path) {
     child_result r = run_in_child([&] {
+        // As in a fresh process: the test's own large strings, made and
+        // freed before the fork, raised the C library's threshold for
+        // mapping blocks of their own, and with it the free memory it
+        // keeps rather than gives back.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
         const vm before = read_vm();
         load_table(table_kind::routing_tables, path.c_str(), nullptr, nullptr);
         const vm loaded = read_vm();
@@ -110,8 +117,7 @@ TEST(LoadMemory, FollowsWhatTheFileHolds) {
     std::string comments;
     while (comments.size() < (size_t(16) << 20)) comments += comment;
 
-    // 200,000 entries, about 4 MiB: above the size from which the load
-    // takes its memory from a pool.
+    // 200,000 entries, about 4 MiB.
     constexpr size_t entries = 200000;
     std::string dense;
     size_t name_bytes = 0;
@@ -137,7 +143,7 @@ TEST(LoadMemory, FollowsWhatTheFileHolds) {
     // Nothing kept for a file without entries.
     EXPECT_LT(c.size, 1024);
     // The entries, names and index, with the slack of the blocks they come
-    // in (one 2 MiB huge page at the most), and no more.
+    // in, and no more.
     EXPECT_LT(d.size, need_kib + 2048);
     EXPECT_GT(d.size, need_kib / 2);  // the figures are real ones
     // A reset gives back what the load took.

@@ -50,6 +50,7 @@ private:
 
 // One line of text per report.
 void print_report(void *, const line_report &r) noexcept {
+    if (r.what == line_event::file_read) return;  // one file: its result is printed after
     const char *what = r.what == line_event::entry          ? "entry"
                        : r.what == line_event::out_of_range ? "ignored"
                                                             : "malformed";

@@ -4,7 +4,8 @@
 // load made to fail in turn, each run in a fresh process with its file.
 // An indexed table leaves out a line whose copy cannot be made and reads
 // on; a routing table load ends at the line whose entry or name has no
-// room.  The lines kept, the built-in names and the numeric forms still
+// room; a table without memory for its first block counts as not loaded
+// (the next conversion tries again).  The lines kept, the built-in names and the numeric forms still
 // convert; nothing is kept but what the tables hold.
 #include <kestova.h>
 
@@ -121,8 +122,15 @@ TEST(NameTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
         SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
         run r = load_with_fault(files, k, protocols, lines, also);
         ASSERT_FALSE(::testing::Test::HasFailure());
-        // Each name of the table is one block kept for the process.
-        EXPECT_EQ(r.kept, long(count_present(r)));
+        // Without memory for the table's own block the load counts as not
+        // run, as a passing failure does: nothing is kept, and the next
+        // conversion loads the file whole.
+        if (r.fired && r.kept == 0) {
+            EXPECT_EQ(count_present(r), lines.size());
+            continue;
+        }
+        // The table is one block kept for the process, each name one more.
+        EXPECT_EQ(r.kept, 1 + long(count_present(r)));
         if (!r.fired) {
             EXPECT_EQ(count_present(r), lines.size());
             break;
@@ -163,6 +171,12 @@ TEST(RoutingTablesOutOfMemory, EveryAllocationOfTheLoadFailingInTurn) {
             break;
         }
         ASSERT_LT(k, 100) << "a fault fires on every run";
+        // Without its first blocks the load counts as not run, and the next
+        // conversion loads the file whole.
+        if (r.kept == 0) {
+            EXPECT_EQ(count_present(r), lines.size());
+            continue;
+        }
         // The load ends at the line whose entry or name has no room: the
         // lines before it are all there, it and those after it are not.
         const size_t kept = count_present(r);

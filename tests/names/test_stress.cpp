@@ -190,8 +190,13 @@ void converting_thread(round_state &s, unsigned seed, int thread_count, bool for
         // Everyone converts the routing table; its load waits in its open.
         while (s.started.load() < thread_count || !hook::waiting()) sched_yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The fork waits for that load: it is let go a moment later.
+        std::thread releaser([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            hook::release();
+        });
         fork_and_check(s, random() % 2 != 0);
-        hook::release();
+        releaser.join();
     }
     for (int i = 0; i < calls; ++i) {
         if (i == fork_at && forks_at_any_moment && s.how != mode::held)
@@ -272,7 +277,6 @@ TEST(Stress, FirstConversionsForksResetsAndFailingOpens) {
     const std::string files[] = {hook::write_file(tables),
                                  hook::write_file("100 hundred\n200 twohundred\n"),
                                  hook::write_file("5 five\n")};
-    hook::install();
     for (int i = 0; i < table_count; ++i) hook::redirect(*paths[i], files[i]);
 
     // A hang anywhere ends the program.

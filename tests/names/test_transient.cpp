@@ -40,7 +40,6 @@ struct test_files {
     test_files()
         : tables(hook::write_file("100 hundred\n")),
           scopes(hook::write_file("100 hundred\n254 here\n")) {
-        hook::install();
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_scopes, scopes);
     }

@@ -56,7 +56,7 @@ expect "ipv4 ipv6" match --family ip
 expect "" parse --base ""
 expect "rttable rtprot" name rt
 expect "--json --json-lines --help --base --family --len --dir --line-buffered" parse --
-expect "--json --json-lines --help --dir --list" check --
+expect "--json --json-lines --help --dir --vendor-dir --list" check --
 expect "--json --json-lines --help --family -f --file -v --invert-match -c --count -q --quiet --line-buffered" match -
 expect "--json --json-lines --help -e --regexp -f --file -v --invert-match -i -x -s -c --count -q --quiet -H --with-filename -h --no-filename -V --line-buffered" grep -
 # Options before the command are the command's.

@@ -150,7 +150,8 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
          "kestova: unknown option \"--frob\"; accepted: --json, --json-lines, --help, --base, "
          "--family, --len, --dir, --line-buffered (\"--\" ends the options)\n"},
         {{"check", "--lust"}, "kestova: unknown option \"--lust\"; accepted: --json, "
-                              "--json-lines, --help, --dir, --list (\"--\" ends the options)\n"},
+                              "--json-lines, --help, --dir, --vendor-dir, --list (\"--\" ends "
+                              "the options)\n"},
         {{"parse", "--base=ten", "u8", "1"},
          "kestova: option --base takes a whole number, not \"ten\"\n"},
         {{"parse", "--len", "-1", "hex", "1"},
@@ -1749,6 +1750,49 @@ TEST(ToolCheck, CleanAbsentAndUnreadable) {
         << dir.out;
 }
 
+// check reads as the library does: the vendor directory's file where the
+// configuration directory has none (with --dir, only when --vendor-dir is
+// given too), then the drop-ins of both; each finding names its file.
+TEST(ToolCheck, VendorDirectoryAndDropIns) {
+    scratch conf, vendor;
+    ASSERT_EQ(std::system(("mkdir '" + conf.dir() + "/rt_protos.d' '" + vendor.dir() +
+                           "/rt_tables.d'").c_str()),
+              0);
+    conf.write("rt_protos", "20 a\n");
+    conf.write("rt_protos.d/10.conf", "21 b\nbroken\n22 never\n");
+    conf.write("rt_protos.d/20.conf", "23 a\n");
+    vendor.write("rt_tables", "100 vend\n");
+    vendor.write("rt_tables.d/x.conf", "101 x\n");
+    const std::string d = conf.dir(), v = vendor.dir();
+    child_result alone = kestova({"check", "--dir", d});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.out.find(d + "/rt_protos.d/10.conf:2: malformed line \"broken\": the library "
+                                 "stops reading here and never reads the 1 line after it\n" +
+                             d + "/rt_protos.d/20.conf:1: the name \"a\" is given to 20 (line 1) "
+                                 "and 23 (" + d + "/rt_protos.d/20.conf:1): it reads as 20\n" +
+                             d + "/rt_protos.d/10.conf: 3 lines\n" + d +
+                             "/rt_protos.d/20.conf: 1 line\n" + d +
+                             "/rt_protos: 1 line, 3 entries, 2 findings\n"),
+              std::string::npos)
+        << alone.out;
+    EXPECT_NE(alone.out.find(d + "/rt_tables: not present; the built-in names stand\n"),
+              std::string::npos)
+        << alone.out;
+    child_result both = kestova({"check", "--list", "--dir", d, "--vendor-dir", v});
+    EXPECT_NE(both.out.find(v + "/rt_tables.d/x.conf: 1 line\n" + v +
+                            "/rt_tables: 1 line, 2 entries, 0 findings\n"
+                            "         100  \"vend\"  (" + v + "/rt_tables:1)\n"
+                            "         101  \"x\"  (" + v + "/rt_tables.d/x.conf:1)\n"),
+              std::string::npos)
+        << both.out;
+    child_result j = kestova({"check", "--json", "--dir", d});
+    EXPECT_TRUE(json_holds(j.out, R"(.files[3].dropins == [($dir + "/rt_protos.d/10.conf"),
+                                                           ($dir + "/rt_protos.d/20.conf")]
+        and (.files[3].findings[] | select(.kind == "malformed") | [.file, .line])
+            == [($dir + "/rt_protos.d/10.conf"), 2])", d))
+        << j.out;
+}
+
 // A draft directory: what the tables would become with its files, by the
 // library's own loader, for parse, name and route, and check --list.
 TEST(ToolDirectory, AnswersFromADraft) {
@@ -1789,30 +1833,34 @@ TEST(ToolDirectory, AnswersFromADraft) {
     child_result list = kestova({"check", "--list", "--dir", d});
     EXPECT_EQ(list.status, 1);
     EXPECT_NE(list.out.find(d + "/rt_scopes: not present; the built-in names stand\n"
-                                "           0  \"global\"\n"
-                                "         200  \"site\"\n"
-                                "         253  \"link\"\n"
-                                "         254  \"host\"\n"
-                                "         255  \"nowhere\"\n"),
+                                "           0  \"global\"  (built in)\n"
+                                "         200  \"site\"  (built in)\n"
+                                "         253  \"link\"  (built in)\n"
+                                "         254  \"host\"  (built in)\n"
+                                "         255  \"nowhere\"  (built in)\n"),
               std::string::npos)
         << list.out;
-    EXPECT_NE(list.out.find("          16  \"dhcp\"\n          42  \"mine\"\n"), std::string::npos)
+    EXPECT_NE(list.out.find("          16  \"dhcp\"  (built in)\n          42  \"mine\"  (" + d +
+                            "/rt_protos:1)\n"),
+              std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("/rt_tables: 2 lines, 2 entries, 1 finding\n"
-                            "         100  \"isp1\"\n"
-                            "         253  \"default\"\n"
-                            "         254  \"mymain\"\n"
-                            "         254  \"main\"\n"
-                            "         255  \"local\"\n"),
+                            "         100  \"isp1\"  (" + d + "/rt_tables:1)\n"
+                            "         253  \"default\"  (built in)\n"
+                            "         254  \"mymain\"  (" + d + "/rt_tables:2)\n"
+                            "         254  \"main\"  (built in)\n"
+                            "         255  \"local\"  (built in)\n"),
               std::string::npos)
         << list.out;
     child_result j = kestova({"check", "--json", "--list", "--dir", d});
     EXPECT_TRUE(json_holds(j.out, R"((.files | map(.file)) == ["rt_dsfield", "rt_realms",
         "rt_scopes", "rt_protos", "rt_tables"]
-        and .files[4].names == [{"number": 100, "name": "isp1"}, {"number": 253, "name": "default"},
-                                {"number": 254, "name": "mymain"}, {"number": 254, "name": "main"},
-                                {"number": 255, "name": "local"}]
-        and .files[0].names == [{"number": 0, "name": "0"}])"))
+        and .files[4].names == [{"number": 100, "name": "isp1", "from": ($dir + "/rt_tables:1")},
+                                {"number": 253, "name": "default", "from": "built in"},
+                                {"number": 254, "name": "mymain", "from": ($dir + "/rt_tables:2")},
+                                {"number": 254, "name": "main", "from": "built in"},
+                                {"number": 255, "name": "local", "from": "built in"}]
+        and .files[0].names == [{"number": 0, "name": "0", "from": "built in"}])", d))
         << j.out;
 }
 

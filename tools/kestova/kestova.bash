@@ -26,7 +26,7 @@ _kestova_table() {
             if (what == "numbers") { print $1; next }
             name = $0
             sub(/^ +[0-9]+  "/, "", name)
-            sub(/"$/, "", name)
+            sub(/"  \(.*\)$/, "", name)
             if (name !~ /\\/) print name
         }'
 }
@@ -93,7 +93,7 @@ _kestova() {
     COMPREPLY=()
     case $prev in
         --family) COMPREPLY=($(compgen -W "$families" -- "$cur")); return ;;
-        --dir) _kestova_files -d; return ;;
+        --dir | --vendor-dir) _kestova_files -d; return ;;
         --file | -f) [[ $command == match || $command == grep ]] && _kestova_files; return ;;
         --base | --len | -e | --regexp) return ;;
     esac
@@ -137,7 +137,7 @@ _kestova() {
             # when -e or -f gave the patterns.
             [[ $cur != -* && ( -n $first || -n $patterns ) ]] && _kestova_files
             ;;
-        check) options+=" --dir --list" ;;
+        check) options+=" --dir --vendor-dir --list" ;;
         batch)
             options+=" --line-buffered"
             [[ $cur != -* ]] && _kestova_files

@@ -9,7 +9,7 @@
 
 #include "internal/bytes.h"
 #include "internal/diag.h"
-#include "names/loader.h"
+#include "names/internal.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -396,7 +396,7 @@ const kestova::names::database *database_of(const char *kind) {
 std::string names_directory;
 
 std::string database_path(const kestova::names::database &db) {
-    return (names_directory.empty() ? std::string(KESTOVA_TOOL_CONFDIR) : names_directory) + "/" +
+    return (names_directory.empty() ? std::string(kestova::names::fixed_dirs().conf) : names_directory) + "/" +
            db.file;
 }
 

@@ -341,8 +341,9 @@ void pass_on(const std::string &diagnostic) {
     std::fwrite(diagnostic.data(), 1, diagnostic.size(), stderr);
 }
 
-bool directory_option(const char *command, const arguments &a, std::string &dir) {
-    const char *given = a.value("--dir");
+bool directory_option(const char *command, const arguments &a, std::string &dir,
+                      const char *option) {
+    const char *given = a.value(option);
     if (given == nullptr) return true;
     std::string d = given;
     while (d.size() > 1 && d.back() == '/') d.pop_back();

@@ -194,7 +194,8 @@ void pass_on(const std::string &diagnostic);
 // The directory of option --dir, trailing slashes taken off, into dir
 // (unchanged when the option is not given).  Prints the error and returns
 // false when it is not there or no directory.
-bool directory_option(const char *command, const arguments &a, std::string &dir);
+bool directory_option(const char *command, const arguments &a, std::string &dir,
+                      const char *option = "--dir");
 
 // Reads a number option's value with the library's own reader; prints a
 // usage error and returns false when it is not a whole number in
