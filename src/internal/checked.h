@@ -13,6 +13,10 @@
 
 namespace kestova {
 
+// The name of an address family as the readers' reasons and the kestova
+// command give it ("inet", "inet6", ...; "" for a number without one).
+[[gnu::visibility("hidden")]] const char *family_name(int64_t family) noexcept;
+
 // The KESTOVA_E_* code of a refusal.
 [[gnu::visibility("hidden")]] int error_code(refusal why) noexcept;
 

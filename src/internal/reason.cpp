@@ -69,6 +69,15 @@ struct writer {
     }
 };
 
+
+const char *table_name(int64_t table) noexcept {
+    static const char *const names[] = {"rt_tables", "rt_protos", "rt_scopes", "rt_realms",
+                                        "rt_dsfield"};
+    return table >= 0 && table < 5 ? names[table] : "";
+}
+
+}  // namespace
+
 const char *family_name(int64_t family) noexcept {
     switch (family) {
     case AF_UNSPEC: return "unspec";
@@ -80,14 +89,6 @@ const char *family_name(int64_t family) noexcept {
     default: return "";
     }
 }
-
-const char *table_name(int64_t table) noexcept {
-    static const char *const names[] = {"rt_tables", "rt_protos", "rt_scopes", "rt_realms",
-                                        "rt_dsfield"};
-    return table >= 0 && table < 5 ? names[table] : "";
-}
-
-}  // namespace
 
 void describe_refusal(const diag &d, const char *word, int base, bool strict, char *text,
                       unsigned size) noexcept {

@@ -299,18 +299,6 @@ std::string hex_bytes(const uint8_t *bytes, size_t count) {
     return out;
 }
 
-const char *family_name(int family) {
-    switch (family) {
-    case AF_UNSPEC: return "unspec";
-    case AF_INET: return "inet";
-    case AF_IPX: return "ipx";
-    case AF_INET6: return "inet6";
-    case AF_DECnet: return "dnet";
-    case AF_PACKET: return "packet";
-    default: return "";
-    }
-}
-
 std::string capture_stderr(const std::function<void()> &f) {
     // One temporary file serves every capture: a list of words from
     // standard input makes as many captures as it has lines.

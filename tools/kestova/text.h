@@ -6,6 +6,8 @@
 
 #include "json.h"
 
+#include "internal/checked.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
@@ -180,8 +182,8 @@ std::string quote_cut(std::string_view s);
 std::string hex_bytes(const uint8_t *bytes, size_t count);
 
 // Name of an address family number ("inet", "inet6", ...), or "" when the
-// library knows no family by that number.
-const char *family_name(int family);
+// library knows no family by that number: the library's own.
+using kestova::family_name;
 
 // Runs f with the process's standard error sent to a temporary file and
 // returns what was written there.  When no temporary file can be made, f
