@@ -1087,6 +1087,13 @@ static void section_fork(void) {
     printf("skipped under a sanitizer (its allocator may hang in the child)\n");
     exit(SKIPPED);
 #endif
+    /* valgrind (scripts/memcheck) counts what the parent's other thread
+     * held at the fork, such as the protocol database's open stream, as
+     * leaked in the child, and so fails a child whose lookups were right. */
+    if (getenv("LD_PRELOAD") != NULL && strstr(getenv("LD_PRELOAD"), "vgpreload") != NULL) {
+        printf("skipped under valgrind (it counts the other thread's memory as leaked in the child)\n");
+        exit(SKIPPED);
+    }
     CHECK(pthread_create(&t, NULL, protocol_lookups, NULL) == 0, "pthread_create");
     for (round = 0; round < FORK_ROUNDS && !hung; round++) {
         int status = 0;
