@@ -15,6 +15,7 @@
 #include "alloc_fail.h"  // KESTOVA_TEST_ASAN: a sanitizer's allocator
 #include "emulation.h"
 #include "open_hook.h"
+#include "table_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,7 @@ const std::string rt_protos = KESTOVA_CONFDIR "/rt_protos";
 // rt_protos: two names beside the built-in ones.
 struct test_files {
     explicit test_files(int lines) : lines(lines) {
-        std::string t = "100 hundred\n";
-        for (int i = 0; i < lines; ++i)
-            t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
-        tables = hook::write_file(t);
+        tables = hook::write_file(kestova_test::table_file(lines));
         protos = hook::write_file("100 hundred\n200 twohundred\n");
         hook::redirect(rt_tables, tables);
         hook::redirect(rt_protos, protos);
@@ -104,18 +102,12 @@ struct test_files {
 // Every answer a process gives from these files, loaded by whoever: 0
 // when all are right, else a bit for each wrong one.  Allocates nothing.
 int wrong_answers(int lines) noexcept {
-    int wrong = 0;
+    int wrong = kestova_test::wrong_table_answers(lines);
     uint32_t id = 0;
-    char buf[32], last[32];
-    if (rtnl_rttable_a2n(&id, "hundred") != 0 || id != 100) wrong |= 1;
-    if (rtnl_rttable_a2n(&id, "main") != 0 || id != 254) wrong |= 2;
-    if (strcmp(rtnl_rttable_n2a(100, buf, sizeof buf), "hundred") != 0) wrong |= 4;
-    snprintf(last, sizeof last, "t%d", 999 + lines);
-    if (lines > 0 && (rtnl_rttable_a2n(&id, last) != 0 || id != uint32_t(999 + lines))) wrong |= 8;
-    if (strcmp(rtnl_rttable_n2a(7, buf, sizeof buf), "7") != 0) wrong |= 16;
-    if (rtnl_rtprot_a2n(&id, "hundred") != 0 || id != 100) wrong |= 32;
-    if (strcmp(rtnl_rtprot_n2a(200, buf, sizeof buf), "twohundred") != 0) wrong |= 64;
-    if (rtnl_rtprot_a2n(&id, "zebra") != 0 || id != 11) wrong |= 128;
+    char buf[32];
+    if (rtnl_rtprot_a2n(&id, "hundred") != 0 || id != 100) wrong |= 64;
+    if (strcmp(rtnl_rtprot_n2a(200, buf, sizeof buf), "twohundred") != 0) wrong |= 128;
+    if (rtnl_rtprot_a2n(&id, "zebra") != 0 || id != 11) wrong |= 256;
     return wrong;
 }
 
@@ -255,7 +247,7 @@ TEST(Fork, DuringABigLoad) {
     // How long the load takes here, in a fresh process.
     const auto start = std::chrono::steady_clock::now();
     const pid_t p = fork();
-    if (p == 0) _exit(wrong_answers(f.lines));
+    if (p == 0) _exit(wrong_answers(f.lines) == 0 ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(p, &status, 0), p);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

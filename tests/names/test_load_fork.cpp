@@ -15,6 +15,7 @@
 
 #include "emulation.h"
 #include "scenario.h"
+#include "table_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -75,31 +76,6 @@ extern "C" ssize_t __wrap_pread64(int fd, void *buf, size_t n, off64_t at) {
 
 namespace {
 
-// rt_tables: "100 hundred", then `lines` entries "N tN" from 1000 on.
-std::string table_file(int lines) {
-    std::string t = "100 hundred\n";
-    for (int i = 0; i < lines; ++i)
-        t += std::to_string(1000 + i) + " t" + std::to_string(1000 + i) + "\n";
-    return t;
-}
-
-// Every answer this process gives from that file: 0 when all are right,
-// else a bit for each wrong one.
-int wrong_answers(int lines) noexcept {
-    int wrong = 0;
-    uint32_t id = 0;
-    char buf[32], last[32];
-    if (rtnl_rttable_a2n(&id, "hundred") != 0 || id != 100) wrong |= 1;
-    if (rtnl_rttable_a2n(&id, "main") != 0 || id != 254) wrong |= 2;
-    if (strcmp(rtnl_rttable_n2a(100, buf, sizeof buf), "hundred") != 0) wrong |= 4;
-    snprintf(last, sizeof last, "t%d", 999 + lines);
-    if (rtnl_rttable_a2n(&id, last) != 0 || id != uint32_t(999 + lines)) wrong |= 8;
-    if (strcmp(rtnl_rttable_n2a(uint32_t(999 + lines), buf, sizeof buf), last + 0) != 0)
-        wrong |= 16;
-    if (strcmp(rtnl_rttable_n2a(7, buf, sizeof buf), "7") != 0) wrong |= 32;
-    return wrong;
-}
-
 int table_lines() { return under_emulation ? 30000 : 300000; }
 
 pid_t forked = -1;
@@ -110,7 +86,7 @@ void fork_in_handler(int) {
     if (forked != 0) return;
     signal_at = 0;
     alarm(under_emulation ? 120 : 20);
-    if (child_calls_in_handler) _exit(wrong_answers(table_lines()) == 0 ? 0 : 1);
+    if (child_calls_in_handler) _exit(wrong_table_answers(table_lines()) == 0 ? 0 : 1);
 }
 
 struct signal_case {
@@ -132,7 +108,7 @@ TEST(LoadFork, FromASignalHandlerThatInterruptedTheLoadsRead) {
             // The file takes some hundred reads of 16 KiB: the fork comes
             // well inside the load.
             signal_at = under_emulation ? 8 : 40;
-            const int wrong = wrong_answers(lines);
+            const int wrong = wrong_table_answers(lines);
             if (forked == 0) _exit(wrong == 0 ? 0 : 1);  // the child, gone on from the handler
             int status = -1;
             const bool reaped = forked > 0 && waitpid(forked, &status, 0) == forked;
@@ -165,7 +141,7 @@ bool open_on(const std::string &path) {
 TEST(LoadFork, WhileAnotherThreadReadsWaitsForThatLoad) {
     KESTOVA_SCENARIO(r, {{"rt_tables", table_file(1000)}}, [&] {
         held.store(true);
-        std::thread loader([] { wrong_answers(1000); });
+        std::thread loader([] { wrong_table_answers(1000); });
         while (!waiting.load()) sched_yield();
         // The load now waits in its first read; it goes on a while after
         // the fork has begun.
@@ -178,7 +154,7 @@ TEST(LoadFork, WhileAnotherThreadReadsWaitsForThatLoad) {
             alarm(under_emulation ? 120 : 10);
             held.store(false);  // the releaser is not here
             const bool descriptor = open_on(conf_path("rt_tables"));
-            _exit((descriptor ? 1 : 0) | (wrong_answers(1000) != 0 ? 2 : 0));
+            _exit((descriptor ? 1 : 0) | (wrong_table_answers(1000) != 0 ? 2 : 0));
         }
         releaser.join();
         loader.join();

@@ -12,6 +12,7 @@
 #include "child.h"
 #include "ci.h"
 #include "emulation.h"
+#include "setid_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -343,64 +344,17 @@ TEST(NameFileLocations, ACallRacingTheFirstLoad) {
 
 // Runs program with only KESTOVA_CONFDIR=dir in its environment; its output.
 std::string run_probe(const std::string &program, const std::string &dir) {
-    int fds[2];
-    if (pipe(fds) != 0) abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::string var = "KESTOVA_CONFDIR=" + dir;
-        char *envp[] = {var.data(), nullptr};
-        char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "failed: " + out;
+    return kestova_test::run_program(program, {"KESTOVA_CONFDIR=" + dir});
 }
 
 TEST(NameFileLocations, ASetUserIdProgramIgnoresTheEnvironment) {
-    if (kestova_test::has_runner)
-        GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
-    if (kestova_test::under_valgrind())
-        GTEST_SKIP() << "valgrind runs a set-user-ID program without its privileges";
-    gid_t other_group = getegid();
-    if (geteuid() != 0) {
-        gid_t groups[64];
-        const int n = getgroups(64, groups);
-        for (int i = 0; i < n; i++)
-            if (groups[i] != getegid()) other_group = groups[i];
-    }
-    if (geteuid() != 0 && other_group == getegid()) {
-        kestova_test::skip_or_fail("a set-user-ID program of another user needs root, a "
-                                   "set-group-ID one a supplementary group");
-        return;
-    }
     const dirs d;
     d.put(d.conf, "rt_protos", "77 fromenv\n");
     chmod((d.conf + "/rt_protos").c_str(), 0644);
     const std::string copy = d.root + "/names_probe";
-    ASSERT_EQ(system(("cp '" KESTOVA_NAMES_PROBE "' '" + copy + "'").c_str()), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
-    } else {
-        ASSERT_EQ(chown(copy.c_str(), uid_t(-1), other_group), 0);
-        ASSERT_EQ(chmod(copy.c_str(), 02755), 0);
-    }
+    if (!kestova_test::make_setid_copy(KESTOVA_NAMES_PROBE, copy)) return;
     const std::string secure = run_probe(copy, d.conf);
-    if (secure.find(" secure=1") == std::string::npos) {
-        kestova_test::skip_or_fail("a set-user-ID program does not run in secure execution here "
-                                   "(a nosuid mount?): " + secure);
-        return;
-    }
+    if (!kestova_test::ran_securely(secure)) return;
     EXPECT_EQ(secure, "77 secure=1\n");
     // The same copy without the bit reads the directory named.
     ASSERT_EQ(chmod(copy.c_str(), 0755), 0);

@@ -10,6 +10,7 @@
 #include "clock_env.h"
 #include "ci.h"
 #include "emulation.h"
+#include "setid_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -110,73 +111,20 @@ TEST(ClockErrnoUser, LeftAsItWas) {
     EXPECT_EQ(hz, int(sysconf(_SC_CLK_TCK)));
 }
 
-// A skip that CI does not accept: there the test must run.
-#define SKIP_UNLESS(cond, why)                \
-    if (!(cond)) {                            \
-        kestova_test::skip_or_fail(why);      \
-        return;                               \
-    }
-
 // Runs program with exactly these variables; its output.
 std::string run_probe(const std::string &program, const env &vars) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        std::vector<std::string> text;
-        for (const auto &[name, value] : {std::pair{"HZ", vars.hz}, std::pair{"PROC_NET_PSCHED", vars.psched},
-                                          std::pair{"PROC_ROOT", vars.root}})
-            if (value != nullptr) text.push_back(std::string(name) + "=" + value);
-        std::vector<char *> envp;
-        for (auto &e : text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + out;
-    return out;
+    std::vector<std::string> environment;
+    for (const auto &[name, value] : {std::pair{"HZ", vars.hz}, std::pair{"PROC_NET_PSCHED", vars.psched},
+                                      std::pair{"PROC_ROOT", vars.root}})
+        if (value != nullptr) environment.push_back(std::string(name) + "=" + value);
+    return kestova_test::run_program(program, environment);
 }
 
 class SecureExecution : public shared_dir {};
 
 TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
-    if (kestova_test::has_runner)
-        GTEST_SKIP() << "the runner, not the probe, would be the set-user-ID program";
-    if (kestova_test::under_valgrind())
-        GTEST_SKIP() << "valgrind runs a set-user-ID program without its privileges";
-    // As root, a copy of the probe owned by nobody, set-user-ID; otherwise
-    // (a build daemon's user) a copy set-group-ID to one of the user's
-    // supplementary groups, which also makes a secure-execution process.
-    gid_t other_group = getegid();
-    if (geteuid() != 0) {
-        gid_t groups[64];
-        const int n = getgroups(64, groups);
-        for (int i = 0; i < n; i++)
-            if (groups[i] != getegid()) other_group = groups[i];
-    }
-    SKIP_UNLESS(geteuid() == 0 || other_group != getegid(),
-                "a set-user-ID program of another user needs root, a set-group-ID one a "
-                "supplementary group");
     const std::string copy = dir + "/hz_probe";
-    ASSERT_EQ(system(("cp '" KESTOVA_HZ_PROBE "' '" + copy + "'").c_str()), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
-    } else {
-        ASSERT_EQ(chown(copy.c_str(), uid_t(-1), other_group), 0);
-        ASSERT_EQ(chmod(copy.c_str(), 02755), 0);
-    }
+    if (!kestova_test::make_setid_copy(KESTOVA_HZ_PROBE, copy)) return;
     // Files nobody can read, giving a rate no kernel reports.
     const std::string psched = dir + "/psched", root = dir + "/root";
     constexpr const char rate_999[] = "000003e8 00000040 000f4240 000003e7\n";
@@ -194,9 +142,7 @@ TEST_F(SecureExecution, PathsFromTheEnvironmentAreIgnored) {
     ASSERT_NE(system_rate, "999");
 
     const std::string secure = run_probe(copy, {});
-    SKIP_UNLESS(secure.find(" secure=1") != std::string::npos,
-                "a set-user-ID program does not run in secure execution here "
-                "(a nosuid mount?): " + secure);
+    if (!kestova_test::ran_securely(secure)) return;
     EXPECT_EQ(run_probe(copy, {.psched = psched.c_str()}), system_rate + " secure=1\n");
     EXPECT_EQ(run_probe(copy, {.root = root.c_str()}), system_rate + " secure=1\n");
     EXPECT_EQ(run_probe(copy, {.hz = "321", .psched = psched.c_str()}),

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +71,32 @@ struct env_setting {
 child_result kestova(const std::vector<std::string> &args, const std::vector<env_setting> &env = {},
                      const std::string &input = {}) {
     return kestova_test::run_in_child([&] { exec_kestova(args, env); }, input);
+}
+
+// The command's words, as the trace of the case that runs them.
+std::string command_line(const std::vector<std::string> &args) {
+    std::string cmd;
+    for (const auto &a : args) cmd += a + " ";
+    return cmd;
+}
+
+// A run of the command on this input, and all it must give.
+struct run_case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out, err = {};
+};
+
+// Runs each case; its status and both outputs, byte for byte.
+void expect_runs(std::span<const run_case> cases) {
+    for (const run_case &r : cases) {
+        SCOPED_TRACE(command_line(r.args));
+        child_result c = kestova(r.args, {}, r.input);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
 }
 
 // A directory of its own for one test, removed afterwards.
@@ -180,9 +207,7 @@ TEST(ToolUsage, ErrorsNameTheAcceptedWordsAndExitTwo) {
         {{"hz", "now"}, "kestova: takes no words, not \"now\"\n"},
     };
     for (const auto &r : rows) {
-        std::string cmd;
-        for (const auto &a : r.args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
+        SCOPED_TRACE(command_line(r.args));
         child_result c = kestova(r.args);
         EXPECT_EQ(c.status, 2);
         EXPECT_EQ(c.out, "");
@@ -414,9 +439,7 @@ const remark_case remark_cases[] = {
 
 TEST(ToolRemarks, EachWordGetsItsNoteOrReason) {
     for (const auto &c : remark_cases) {
-        std::string cmd;
-        for (const auto &a : c.args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
+        SCOPED_TRACE(command_line(c.args));
         std::vector<env_setting> env;
         if (c.hz) env.push_back({"HZ", c.hz});
         child_result t = kestova(c.args, env);
@@ -764,12 +787,7 @@ TEST(ToolInput, LinesNameTheirNumber) {
 
 TEST(ToolInput, LinesAreReadAlikeEverywhere) {
     const std::string nul("7\0x\n", 4);
-    struct {
-        std::vector<std::string> args;
-        std::string input;
-        int status;
-        std::string out, err;
-    } rows[] = {
+    const run_case rows[] = {
         // A final CR is no part of the word.
         {{"parse", "u8", "-"}, "7\r\n", 0, "\"7\"                       7 (0x7)\n", ""},
         {{"name", "rtprot", "-"}, "4\r\n", 0,
@@ -795,15 +813,7 @@ TEST(ToolInput, LinesAreReadAlikeEverywhere) {
         {{"--dir=/", "--line-buffered", "name", "rtprot", "-"}, "4\n", 0,
          "\"4\"                       4 (0x4), prints as \"static\"\n", ""},
     };
-    for (const auto &r : rows) {
-        std::string cmd;
-        for (const auto &a : r.args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
-        child_result c = kestova(r.args, {}, r.input);
-        EXPECT_EQ(c.status, r.status) << c.err;
-        EXPECT_EQ(c.out, r.out);
-        EXPECT_EQ(c.err, r.err);
-    }
+    expect_runs(rows);
     // An error line shows the first 64 bytes of a long word and its length,
     // wherever the word stands in the message.
     const std::string word = "1" + std::string(1 << 21, 'x');
@@ -873,9 +883,7 @@ TEST(ToolIo, ReadErrorsEndWithStatusTwo) {
          "kestova: batch: cannot read standard input: Bad file descriptor\n"},
     };
     for (const auto &r : rows) {
-        std::string cmd;
-        for (const auto &a : r.args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
+        SCOPED_TRACE(command_line(r.args));
         child_result c = kestova_plumbed(r.args, r.plumb);
         EXPECT_EQ(c.status, 2);
         EXPECT_EQ(c.err, r.err);
@@ -899,9 +907,7 @@ TEST(ToolIo, WriteErrorsEndWithStatusTwo) {
         {"--help"}, {"parse", "--help"}, {"--version"}, {"batch"}, {"hz"}, {"check"},
     };
     for (const auto &args : commands) {
-        std::string cmd;
-        for (const auto &a : args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
+        SCOPED_TRACE(command_line(args));
         child_result c = kestova_plumbed(args, dev_full_as_stdout, "1\n");
         EXPECT_EQ(c.status, 2);
         EXPECT_NE(c.err.find("kestova: write error: No space left on device\n"),
@@ -1054,12 +1060,7 @@ TEST(ToolIo, AClosedPipeEndsQuietly) {
 TEST(ToolMatch, AddressesInsideThePrefix) {
     const std::string no_inet6 = "kestova: match: \"::a00:1\" is of family inet6, which no prefix "
                                  "is: no inet6 address can match (said once)\n";
-    struct {
-        std::vector<std::string> args;
-        std::string input;
-        int status;
-        std::string out, err = {};
-    } rows[] = {
+    const run_case rows[] = {
         {{"match", "10.0.0.0/8", "10.1.2.3", "11.0.0.1", "10.255.255.255"}, "", 0,
          "10.1.2.3\n10.255.255.255\n"},
         {{"match", "10.0.0.0/8", "11.0.0.1"}, "", 1, ""},
@@ -1105,15 +1106,7 @@ TEST(ToolMatch, AddressesInsideThePrefix) {
          "kestova: match: \"::1\" refused: an address of family inet6, where another family was "
          "asked for\n"},
     };
-    for (const auto &r : rows) {
-        std::string cmd;
-        for (const auto &a : r.args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
-        child_result c = kestova(r.args, {}, r.input);
-        EXPECT_EQ(c.status, r.status) << c.err;
-        EXPECT_EQ(c.out, r.out);
-        EXPECT_EQ(c.err, r.err);
-    }
+    expect_runs(rows);
     child_result bad = kestova({"match", "10.0.0.0/8", "nothing", "10.0.0.1"});
     EXPECT_EQ(bad.status, 0);
     EXPECT_EQ(bad.out, "10.0.0.1\n");
@@ -1242,9 +1235,7 @@ TEST(ToolGrep, SelectsTheLogLinesThatGrepcidrSelects) {
         args.insert(args.end(), r.options.begin(), r.options.end());
         args.push_back(r.patterns);
         args.push_back(fixture);
-        std::string cmd;
-        for (const auto &a : args) cmd += a + " ";
-        SCOPED_TRACE(cmd);
+        SCOPED_TRACE(command_line(args));
         std::string expected;
         for (int n : r.selected) expected += lines[size_t(n - 1)] + "\n";
         child_result c = kestova(args);
@@ -1263,12 +1254,7 @@ TEST(ToolGrep, OptionsStatusesAndPatterns) {
     const std::string nets = s.write("nets", "# ours\n10.0.0.0/8 # the office\n\n"
                                              "192.168.0.0/16, 172.16.0.0/12\n");
     const std::string bad = s.write("bad", "10.0.0.0/8\n10.0.0.0/33\n11.0.0.0/8 nonsense\n");
-    struct {
-        std::vector<std::string> args;
-        std::string input;
-        int status;
-        std::string out, err = {};
-    } rows[] = {
+    const run_case rows[] = {
         {{"grep", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\n", 0, "a 10.0.0.1\n"},
         {{"grep", "10.0.0.0/8"}, "b 11.0.0.1\n", 1, ""},
         {{"grep", "-vc", "10.0.0.0/8"}, "a 10.0.0.1\nb 11.0.0.1\nc\n", 0, "1\n"},
@@ -1337,15 +1323,7 @@ TEST(ToolGrep, OptionsStatusesAndPatterns) {
          "kestova: grep: (standard input) line 1: \"10.1.1.1\\x00junk\" refused: the line "
          "holds a NUL byte (at byte 9)\n"},
     };
-    for (const auto &r : rows) {
-        std::string cmd;
-        for (const auto &arg : r.args) cmd += arg + " ";
-        SCOPED_TRACE(cmd);
-        child_result c = kestova(r.args, {}, r.input);
-        EXPECT_EQ(c.status, r.status) << c.err;
-        EXPECT_EQ(c.out, r.out);
-        EXPECT_EQ(c.err, r.err);
-    }
+    expect_runs(rows);
     child_result j = kestova({"grep", "--json", "10.0.0.0/8", a, b});
     EXPECT_EQ(j.status, 0);
     EXPECT_TRUE(json_holds(j.out, R"(.command == "grep" and .ok and .count == 1
