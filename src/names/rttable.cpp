@@ -62,7 +62,8 @@ const table_name_entry *walk(const routing_store &s, unsigned first, unsigned la
 // By name: the first entry of the whole walk with the name.  By number:
 // the first of the number's bucket with it (no other bucket holds it).
 // From the index when there is one.
-const table_name_entry *find_by_name(const routing_store &s, const char *name) noexcept {
+[[gnu::always_inline]] inline const table_name_entry *find_by_name(const routing_store &s,
+                                                             const char *name) noexcept {
     if (s.by_name.slots == nullptr)
         return walk(s, 0, bucket_count,
                     [name](const table_name_entry &e) { return same_text(e.name, name); });
@@ -239,9 +240,10 @@ bool ensure_routing_tables() noexcept { return need_file() != nullptr; }
 
 using kestova::names::routing_cache;
 
-extern "C" {
-
-int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
+// numbers: whether a word that is no name is read as a number (the _a2n
+// function) or not answered (the lookup of names alone).
+template <bool numbers = true>
+static int name_to_id(uint32_t *id, const char *name) noexcept {
     if (const auto *c = __atomic_load_n(&routing_cache, __ATOMIC_ACQUIRE);
         c != nullptr && kestova::same_text(c->name, name)) {
         *id = c->id;
@@ -255,10 +257,14 @@ int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept {
         return 0;
     }
     uint32_t v;
-    if (!kestova::read_whole_u32(name, 0, &v)) return -1;
+    if (!numbers || !kestova::read_whole_u32(name, 0, &v)) return -1;
     *id = v;
     return 0;
 }
+
+extern "C" {
+
+int rtnl_rttable_a2n(uint32_t *id, const char *name) noexcept { return name_to_id(id, name); }
 
 const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
     using namespace kestova::names;
@@ -269,9 +275,11 @@ const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
 
 }  // extern "C"
 
-// The library's own calls of the lookup (kestova_parse_name) go straight
-// here, past the dynamic symbol table.
+// The routing tables' names alone, without the numbers: kestova_parse_name
+// reads numbers by rules of its own.  Hidden, so that its calls do not go
+// through the dynamic symbol table.
 namespace kestova::names {
-[[gnu::visibility("hidden"), gnu::alias("rtnl_rttable_a2n")]] int rttable_a2n_local(uint32_t *id,
-                                                                const char *name) noexcept;
+[[gnu::visibility("hidden")]] int rttable_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_id<false>(id, name);
+}
 }  // namespace kestova::names

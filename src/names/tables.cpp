@@ -96,7 +96,7 @@ entry_outcome set_entry(void *context, int32_t number, const char *name, size_t 
     return {true, copy, previous, false};
 }
 
-int search(const indexed_store &s, const char *name) noexcept {
+[[gnu::always_inline]] inline int search(const indexed_store &s, const char *name) noexcept {
     return int(layout_of(s.index).find(name_hash(name, strlen(name)),
                                        [&](uint32_t i) { return same_text(s.names[i], name); }));
 }
@@ -107,6 +107,9 @@ const indexed_store *need_file(indexed_table &t) noexcept {
     });
 }
 
+// numbers: whether a word that is no name is read as a number (the _a2n
+// functions) or not answered (the lookup of names alone).
+template <bool numbers = true>
 int name_to_number(indexed_table &t, uint32_t *id, const char *name) noexcept {
     if (const char *const *c = __atomic_load_n(&t.cache, __ATOMIC_ACQUIRE);
         c != nullptr && same_text(*c, name)) {
@@ -121,7 +124,7 @@ int name_to_number(indexed_table &t, uint32_t *id, const char *name) noexcept {
         return 0;
     }
     uint32_t v;
-    if (!read_whole_u32(name, t.db.base, &v) || v >= table_size) return -1;
+    if (!numbers || !read_whole_u32(name, t.db.base, &v) || v >= table_size) return -1;
     *id = v;
     return 0;
 }
@@ -213,15 +216,20 @@ const char *rtnl_rtprot_n2a(int id, char *buf, int len) noexcept {
 
 }  // extern "C"
 
-// The library's own calls of the lookups (kestova_parse_name) go straight
-// here, past the dynamic symbol table.
+// The tables' names alone, without the numbers: kestova_parse_name reads
+// numbers by rules of its own.  Hidden, so that its calls do not go
+// through the dynamic symbol table.
 namespace kestova::names {
-[[gnu::visibility("hidden"), gnu::alias("rtnl_rtprot_a2n")]] int rtprot_a2n_local(uint32_t *id,
-                                                                const char *name) noexcept;
-[[gnu::visibility("hidden"), gnu::alias("rtnl_rtscope_a2n")]] int rtscope_a2n_local(uint32_t *id,
-                                                                const char *name) noexcept;
-[[gnu::visibility("hidden"), gnu::alias("rtnl_rtrealm_a2n")]] int rtrealm_a2n_local(uint32_t *id,
-                                                                const char *name) noexcept;
-[[gnu::visibility("hidden"), gnu::alias("rtnl_dsfield_a2n")]] int dsfield_a2n_local(uint32_t *id,
-                                                                const char *name) noexcept;
+[[gnu::visibility("hidden")]] int rtprot_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_number<false>(table<table_kind::route_protocol>, id, name);
+}
+[[gnu::visibility("hidden")]] int rtscope_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_number<false>(table<table_kind::scope>, id, name);
+}
+[[gnu::visibility("hidden")]] int rtrealm_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_number<false>(table<table_kind::realm>, id, name);
+}
+[[gnu::visibility("hidden")]] int dsfield_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_number<false>(table<table_kind::dsfield>, id, name);
+}
 }  // namespace kestova::names

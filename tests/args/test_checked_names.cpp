@@ -50,11 +50,11 @@ TEST(CheckedNames, RoutingTables) {
 }
 
 TEST(CheckedNames, IndexedTables) {
-    KESTOVA_SCENARIO(r, {{"rt_protos", "42 mine\n"}, {"rt_dsfield", "0x10 lowdelay\n"}}, [] {
-        for (const char *w : {"mine", "42", "255", "256", "-1", "0x2a"})
+    KESTOVA_SCENARIO(r, {{"rt_protos", "42 mine\n9 12\n6 +5\n"}, {"rt_dsfield", "0x10 lowdelay\n0x20 ab\n"}}, [] {
+        for (const char *w : {"mine", "42", "255", "256", "-1", "0x2a", "12", "+5"})
             show(KESTOVA_TABLE_RTPROTOS, w);
         for (const char *w : {"link", "host", "300"}) show(KESTOVA_TABLE_RTSCOPES, w);
-        for (const char *w : {"lowdelay", "ff", "0x10", "100"}) show(KESTOVA_TABLE_DSFIELD, w);
+        for (const char *w : {"lowdelay", "ff", "0x10", "100", "ab"}) show(KESTOVA_TABLE_DSFIELD, w);
         show(KESTOVA_TABLE_RTREALMS, "7");
         show(5, "7");
         show(-1, "7");
@@ -67,6 +67,10 @@ TEST(CheckedNames, IndexedTables) {
               "256: range: 256 is above the maximum 255 (id 12345)\n"
               "-1: unknown_name: neither a name of rt_protos nor a number 0..255 (id 12345)\n"
               "0x2a: id 42\n"
+              // Names that spell numbers, strict or of the looser syntax
+              // only, each naming another number.
+              "12: id 9\n"
+              "+5: id 6\n"
               "link: id 253\n"
               "host: id 254\n"
               "300: range: 300 is above the maximum 255 (id 12345)\n"
@@ -74,6 +78,7 @@ TEST(CheckedNames, IndexedTables) {
               "ff: id 255\n"
               "0x10: id 16\n"
               "100: range: 256 is above the maximum 255 (id 12345)\n"
+              "ab: id 32\n"
               "7: id 7\n"
               "7: invalid: table 5 is none of the tables 0..4 (id 12345)\n"
               "7: invalid: table -1 is none of the tables 0..4 (id 12345)\n");
