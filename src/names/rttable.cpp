@@ -86,8 +86,11 @@ const table_name_entry *find_by_id(const routing_store &s, uint32_t id) noexcept
 // memory there is none, and the walks answer.
 void build_index(routing_store &s) noexcept {
     const uint32_t n = s.count, slots = uint32_t(index_slots_for(n));
-    auto *block = static_cast<index_slot *>(calloc(2 * size_t(slots), sizeof(index_slot)));
+    // Cleared by writing, not by calloc: fresh pages that the first probe
+    // read would fault twice, once for the zero page and once to write.
+    auto *block = static_cast<index_slot *>(malloc(2 * size_t(slots) * sizeof(index_slot)));
     if (block == nullptr) return;
+    memset(block, 0, 2 * size_t(slots) * sizeof(index_slot));
     const index_layout by_name = index_for(block, slots, n), by_id = index_for(block + slots, slots, n);
     const auto before = [&s](uint32_t a, uint32_t b) { return met_before(s, a, b); };
     // The names' hashes are made `ahead` entries on, where their slots
