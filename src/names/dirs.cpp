@@ -16,7 +16,7 @@ namespace kestova::names {
 
 namespace {
 
-// Under the directories' lock until fixed; read without it afterwards.
+// Under the directories' lock until fixed.
 char conf_dir[PATH_MAX], vendor_dir[PATH_MAX];
 bool conf_given = false, vendor_given = false;
 bool fixed = false;  // atomic
@@ -72,20 +72,17 @@ int kestova_set_vendordir(const char *dir) noexcept {
 
 unsigned kestova_load_names(unsigned tables) noexcept {
     fixed_dirs();
-    constexpr struct {
-        unsigned id;
-        table_kind kind;
-    } ids[] = {{KESTOVA_TABLE_RTTABLES, table_kind::routing_tables},
-               {KESTOVA_TABLE_RTPROTOS, table_kind::route_protocol},
-               {KESTOVA_TABLE_RTSCOPES, table_kind::scope},
-               {KESTOVA_TABLE_RTREALMS, table_kind::realm},
-               {KESTOVA_TABLE_DSFIELD, table_kind::dsfield}};
+    // The ids count the kinds from the last.
+    static_assert(KESTOVA_TABLE_RTTABLES == 0 && KESTOVA_TABLE_RTPROTOS == 1 &&
+                  KESTOVA_TABLE_RTSCOPES == 2 && KESTOVA_TABLE_RTREALMS == 3 &&
+                  KESTOVA_TABLE_DSFIELD == unsigned(table_kind::routing_tables));
     unsigned loaded = 0;
-    for (const auto &t : ids) {
-        if ((tables & KESTOVA_TABLE_BIT(t.id)) == 0) continue;
-        const bool now = t.kind == table_kind::routing_tables ? ensure_routing_tables()
-                                                               : ensure_indexed_table(t.kind);
-        if (now) loaded |= KESTOVA_TABLE_BIT(t.id);
+    for (unsigned id = KESTOVA_TABLE_RTTABLES; id <= KESTOVA_TABLE_DSFIELD; ++id) {
+        const auto kind = table_kind(KESTOVA_TABLE_DSFIELD - id);
+        if ((tables & KESTOVA_TABLE_BIT(id)) != 0 &&
+            (kind == table_kind::routing_tables ? ensure_routing_tables()
+                                                : ensure_indexed_table(kind)))
+            loaded |= KESTOVA_TABLE_BIT(id);
     }
     return loaded;
 }

@@ -1,14 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// The name tables behind one interface, for the library's own tests, the
-// fuzz targets and the kestova command (in their private archive, not in
-// the library): load a table of a given kind from a given file, with a
-// report of what the loader met at each line; forget a load, so that the
-// next conversion reads the file again; and list the names a table holds.
-// These calls change the table that the exported conversions answer from.
-// They are not made for a running program: no conversion of the same
-// table may run meanwhile, and every name a conversion of that table
-// returned before a reset or a load is released.
+// The name tables for the library's own tests, the fuzz targets and the
+// kestova command (in their private archive, not in the library): load a
+// table from a given file with a report of each line, forget a load, list
+// a table's names.  No conversion of the same table may run meanwhile, and
+// every name a conversion of that table returned before is released.
 #pragma once
 
 #include "names/builtin.h"
@@ -31,11 +27,10 @@ constexpr const database &database_of(table_kind kind) noexcept {
 static_assert(&database_of(table_kind::scope) == &scope_database);
 static_assert(&database_of(table_kind::routing_tables) == &rttable_database);
 
-// What the loader made of one piece of a file (comments and blank
-// pieces are not reported): an entry line the table took, one whose
-// number the table does not hold (ignored), or the malformed line that
-// ends the reading of its file; and, after each file read or tried, the
-// file itself (file_read: path and file set, the rest empty).
+// What the loader made of one piece of a file that is no comment or blank:
+// an entry the table took, one whose number it does not hold (ignored),
+// the malformed line that ends its file; and, after each file read or
+// tried, the file itself (file_read: path and file set, the rest empty).
 enum class line_event : uint8_t { entry, out_of_range, malformed, file_read };
 
 struct load_result;
@@ -48,10 +43,9 @@ struct line_report {
     int32_t number;
     const char *name;
     size_t name_len;
-    // entry: the table's copy of the name, null when there was no memory
-    // for it (an indexed table then holds no name for the number; a
-    // routing table skips the line); and the name the number had just
-    // before this line, or null.
+    // entry: the table's copy of the name, null without memory (an indexed
+    // table then holds no name for the number; a routing table skips the
+    // line); and the name the number had before this line, or null.
     const char *stored;
     const char *previous;
     // malformed: the piece from its first byte that is neither a space
@@ -62,10 +56,9 @@ struct line_report {
 
 using line_listener = void (*)(void *context, const line_report &report) noexcept;
 
-// How the file was read: no file at the path (ENOENT or ENOTDIR), an
-// open that failed otherwise (error holds errno), no regular file (never
-// read), a read that failed part way (error holds errno), or read to its
-// end or to the malformed line.
+// No file at the path (ENOENT or ENOTDIR), an open that failed otherwise
+// (error: errno), no regular file, a read that failed part way (error:
+// errno), or read to its end or to the malformed line.
 enum class file_outcome : uint8_t { missing, unopenable, not_regular, read_error, read };
 
 struct load_result {
@@ -76,22 +69,16 @@ struct load_result {
     int unread_lines;   // after the malformed line (counted only for a listener)
 };
 
-// Forgets the table's load and releases what it allocated: the table holds
-// its built-in names again, its cache is empty, and the next conversion
-// that needs the file reads it again.
+// Forgets the table's load and releases what it allocated: the next
+// conversion that needs the file reads it again.
 void reset_table(table_kind kind) noexcept;
 void reset_all_tables() noexcept;
 
-// reset_table, then the load that the first conversion needing the file
-// makes: of the configured files (with the vendor directory's and the
-// drop-ins, as the library reads them) when path is null, else of path
-// alone, and the directories are not fixed by it; afterwards the table
-// counts as loaded, unless the open failed for a passing reason (the
-// outcome unopenable, with that errno): then it stays unloaded, and the
-// next conversion that needs the file reads the configured one.  Each
-// piece that is not a comment or blank goes to listener when one is given;
-// the message for a malformed line goes to standard error only when none
-// is.
+// reset_table, then the load a conversion makes: of the configured files
+// when path is null, else of path alone (the directories are not fixed by
+// it).  The table then counts as loaded, unless an open failed for a
+// passing reason (the outcome unopenable, with that errno).  The message
+// for a malformed line goes to standard error only without a listener.
 load_result load_table(table_kind kind, const char *path, line_listener listener,
                        void *context) noexcept;
 

@@ -10,10 +10,10 @@
 namespace kestova::names {
 
 struct table_lock {
-    pthread_mutex_t mutex;
-    unsigned generation;  // one more in a child for each load given up there
-    int fd;               // the descriptor of the load under way, or -1
-    bool skipped;         // the fork under way does not hold it
+    pthread_mutex_t mutex{};
+    unsigned generation = 0;  // one more in a child for each load given up there
+    int fd = -1;              // the descriptor of the load under way, or -1
+    bool skipped = false;     // the fork under way does not hold it
 };
 
 namespace {
@@ -21,10 +21,7 @@ namespace {
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
-static_assert(lock_count == 7);
-constinit table_lock table_locks[lock_count] = {
-    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false},
-    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}};
+constinit table_lock table_locks[lock_count];
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
 // so (EDEADLK) instead of waiting for itself, as a fork from a signal
@@ -37,9 +34,8 @@ void make_locks() noexcept {
     pthread_mutexattr_destroy(&a);
 }
 
-// Before a fork: every lock, so that no load is half done in the child;
-// one that this thread holds already (a signal handler's fork) is
-// skipped.
+// Before a fork: every lock but one this thread holds already (a signal
+// handler's fork).
 void before_fork() noexcept {
     for (table_lock &l : table_locks) l.skipped = pthread_mutex_lock(&l.mutex) == EDEADLK;
 }
@@ -49,11 +45,10 @@ void after_fork_in_parent() noexcept {
         if (!l.skipped) pthread_mutex_unlock(&l.mutex);
 }
 
-// The child has one thread, with a new thread id that the error-checking
-// unlock refuses: the locks are made again (after an unlock all the same,
-// for the thread checkers that follow the locks).  A load of a skipped
-// lock goes on in the parent; here it is given up, its descriptor closed,
-// and the next call loads again.
+// The child's new thread id is one the error-checking unlock refuses: the
+// locks are made again (after an unlock all the same, for the thread
+// checkers).  A load of a skipped lock goes on in the parent; here it is
+// given up and its descriptor closed.
 void after_fork_in_child() noexcept {
     for (table_lock &l : table_locks) {
         pthread_mutex_unlock(&l.mutex);

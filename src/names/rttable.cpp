@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// Routing table names: three built-in entries and the entries of the
-// routing table file, in 256 buckets by the number's low 8 bits.
-//
-// A load makes a store of its own and publishes it whole: the entries,
-// buckets and index are written by that load alone and read only once
-// published.  The cache is one pointer to an entry, which never changes
-// once made, published whole so that a name and a number of two
-// different entries cannot meet.
+// Routing table names: three built-in entries and the files' entries, in
+// 256 buckets by the number's low 8 bits.  A load makes a store of its own
+// and publishes it whole.  The cache is one pointer to an entry, which
+// never changes, so a name and a number of two entries cannot meet.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
@@ -208,7 +204,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
     s->entries = entries;
     builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
     const load_result r =
-        read_table_files(rttable_database, lock, path, add_entry, &b, listener, context);
+        read_table_files(rttable_database, lock, path, {add_entry, nullptr, &b, listener, context});
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
         discard_store(s);

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
 // The four indexed name tables: DS field, realm, scope and route protocol,
-// each 256 names by number, completed once from its database file.
-//
-// Until its load, a table is its constant built-in names.  A load makes a
-// store of its own and publishes it whole, so a conversion on any thread
-// sees either the built-in names or the whole loaded table.  The cache is
-// one pointer into the loaded names, published whole: its name and its
-// number (the slot's place) cannot tear apart.
+// each 256 names by number.  A conversion sees either the built-in names
+// or the whole loaded store.  The cache is one pointer into the loaded
+// names: its name and its number (the slot's place) cannot tear apart.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
@@ -155,7 +151,7 @@ load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *pa
     if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     *s = t.before_file;
     store_target target{*s, nullptr};
-    const load_result r = read_table_files(t.db, lock, path, set_entry, &target, listener, context);
+    const load_result r = read_table_files(t.db, lock, path, {set_entry, nullptr, &target, listener, context});
     free(target.replaced);
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
