@@ -128,6 +128,26 @@ struct builder {
 
 constexpr size_t names_block_size = 64 * 1024;  // more than any name piece
 
+bool grow(builder &b, size_t capacity) noexcept {
+    void *grown = realloc(b.entries, capacity * sizeof(table_name_entry));
+    if (grown == nullptr) return false;
+    b.store.entries = b.entries = static_cast<table_name_entry *>(grown);
+    b.capacity = capacity;
+    return true;
+}
+
+// Room, as each file opens, for as many entries as it can hold lines (of
+// at least 4 bytes, "0 a\n"), so that the array is not copied as it grows;
+// the pages not written are never touched, and the load's end gives them
+// back.  Without that much memory it grows by doubling.
+void make_room_for(void *context, off_t size) noexcept {
+    builder &b = *static_cast<builder *>(context);
+    const uint64_t lines = uint64_t(size) / 4 + 1;
+    const uint64_t most = uint64_t(routing_table_max_entries) + 1;
+    const uint64_t want = b.store.count + (lines < most ? lines : most);
+    if (want > b.capacity && want <= SIZE_MAX / sizeof(table_name_entry)) grow(b, size_t(want));
+}
+
 // The names, packed into blocks that never move (the names returned live
 // for the process); each block begins with a link to the one before.
 char *copy_name(builder &b, const char *name, size_t len) noexcept {
@@ -158,12 +178,7 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
     entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr, true};
     b.ended = b.ended || s.count == routing_table_max_entries || b.lock.abandoned();
     if (b.ended) return o;
-    if (s.count == b.capacity) {
-        void *grown = realloc(b.entries, 2 * b.capacity * sizeof(table_name_entry));
-        if (grown == nullptr) return b.ended = true, o;
-        s.entries = b.entries = static_cast<table_name_entry *>(grown);
-        b.capacity *= 2;
-    }
+    if (s.count == b.capacity && !grow(b, 2 * b.capacity)) return b.ended = true, o;
     // The room first, then the name: once the name is copied nothing can
     // fail, so no entry is linked without its name.
     const char *copy = copy_name(b, name, len);
@@ -190,7 +205,7 @@ constinit const table_name_entry *routing_cache = nullptr;
 
 load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
                                 void *context) noexcept {
-    // Room for 256 entries at first, doubled as needed.
+    // Room for 256 entries until a file is opened.
     const size_t capacity = 256;
     auto *entries = static_cast<table_name_entry *>(malloc(capacity * sizeof(table_name_entry)));
     auto *s = static_cast<routing_store *>(malloc(sizeof(routing_store)));
@@ -204,7 +219,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
     s->entries = entries;
     builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
     const load_result r =
-        read_table_files(rttable_database, lock, path, {add_entry, nullptr, &b, listener, context});
+        read_table_files(rttable_database, lock, path, {add_entry, make_room_for, &b, listener, context});
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
         discard_store(s);
