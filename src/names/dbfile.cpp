@@ -82,9 +82,10 @@ bool read_file(held_lock &lock, const char *path, const regular_file &file, cons
     return true;
 }
 
-// dir/name into path, or false when it does not fit.
-bool join(char (&path)[4096], const char *dir, const char *name, const char *more = "") noexcept {
-    const int n = snprintf(path, sizeof path, "%s/%s%s", dir, name, more);
+// dir/name (and more) into path, or false when it does not fit.
+bool join(char (&path)[4096], const char *dir, const char *name, const char *more = "",
+          const char *last = "") noexcept {
+    const int n = snprintf(path, sizeof path, "%s/%s%s%s", dir, name, more, last);
     return n > 0 && size_t(n) < sizeof path;
 }
 
@@ -131,20 +132,16 @@ load_result read_table_files(const database &db, held_lock &lock, const char *pa
     const int counts[2] = {list_dropins(dirs.conf, db.file, &lists[0], &error),
                            list_dropins(dirs.vendor, db.file, &lists[1], &error)};
     if (error != 0) r = {file_outcome::unopenable, error, 0, 0, 0};
-    for (int at[2] = {0, 0}; error == 0 && !lock.abandoned();) {
-        const bool more[2] = {at[0] < counts[0], at[1] < counts[1]};
-        if (!more[0] && !more[1]) break;
-        const int c = !more[0] ? 1 : !more[1] ? -1 : strcmp(lists[0][at[0]]->d_name,
-                                                             lists[1][at[1]]->d_name);
-        const int which = c <= 0 ? 0 : 1;
-        const char *name = lists[which][at[which]++]->d_name;
-        if (c == 0) ++at[1];
-        char dir[4096], one_path[4096];
-        if (!join(dir, which == 0 ? dirs.conf : dirs.vendor, db.file, ".d") ||
-            !join(one_path, dir, name))
-            continue;
+    for (int i = 0, j = 0; error == 0 && !lock.abandoned() && (i < counts[0] || j < counts[1]);) {
+        const int c = i == counts[0]   ? 1
+                      : j == counts[1] ? -1
+                                       : strcmp(lists[0][i]->d_name, lists[1][j]->d_name);
+        const char *name = c <= 0 ? lists[0][i++]->d_name : lists[1][j++]->d_name;
+        if (c == 0) ++j;
+        char at[4096];
+        if (!join(at, c <= 0 ? dirs.conf : dirs.vendor, db.file, ".d/", name)) continue;
         load_result one;
-        if (!read_file(lock, one_path, lock.open(one_path), to, &one)) {
+        if (!read_file(lock, at, lock.open(at), to, &one)) {
             r = one;
             break;
         }

@@ -58,9 +58,8 @@ private:
     unsigned generation_;
 };
 
-// What a table did with one entry line: taken (a number it holds), its
-// copy of the name (null without memory), the name the number had before,
-// and whether reading ends at this line.
+// What a table did with an entry line (see line_report); stop: reading
+// ends at this line.
 struct entry_outcome {
     bool taken;
     const char *stored, *previous;
@@ -69,11 +68,9 @@ struct entry_outcome {
 using entry_handler = entry_outcome (*)(void *context, int32_t number, const char *name,
                                         size_t name_len) noexcept;
 
-// Where a load's lines go: entry lines to on_entry; each file's size, as
-// it is opened, to on_open (when not null), so that a table makes room for
-// it at once; with a listener, a report of every piece that is no comment
-// (and the lines after a malformed one counted).  Without a listener the
-// malformed line's message goes to standard error.
+// Where a load's lines go: entries to on_entry, each file's size as it
+// opens to on_open (when not null), and reports to listener (see
+// load_table).
 struct line_sink {
     entry_handler on_entry;
     void (*on_open)(void *context, off_t size) noexcept;
@@ -82,8 +79,7 @@ struct line_sink {
     void *listener_context;
 };
 
-// An indexed table: 256 names by number; a load makes a store of its own
-// and publishes it whole.
+// An indexed table: 256 names by number.
 using names_array = std::array<const char *, 256>;
 using name_index = std::array<index_slot, 512>;  // at most 256 names in 512 slots
 struct indexed_store {
@@ -93,10 +89,8 @@ struct indexed_store {
 };
 struct indexed_table {
     table_kind kind;
-    const database &db;
     const names_array &builtins;
     const indexed_store &before_file;  // the names a load starts from, constant
-    bool hex_text;                     // _n2a writes an unnamed 0..255 as "0x%02x", else "%d"
     const indexed_store *loaded;       // atomic; null until loaded
     const char *const *cache;          // a slot of loaded->names; atomic
 };

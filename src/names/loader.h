@@ -20,7 +20,6 @@ inline constexpr table_kind all_table_kinds[] = {table_kind::dsfield, table_kind
                                                  table_kind::scope, table_kind::route_protocol,
                                                  table_kind::routing_tables};
 
-// The facts of a kind: its file's name, built-in names, numeric base.
 constexpr const database &database_of(table_kind kind) noexcept {
     return *all_databases[static_cast<size_t>(kind)];
 }
@@ -39,7 +38,7 @@ struct line_report {
     const char *path;  // the file, as it was opened
     int line;   // the physical line, from 1
     int piece;  // 0: the line's first 511 bytes; 1, 2, ...: further pieces, each read as a line
-    // entry and out_of_range: the line's number and name (in the piece, not terminated).
+    // entry and out_of_range: the number and name (in the piece, not terminated).
     int32_t number;
     const char *name;
     size_t name_len;

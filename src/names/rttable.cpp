@@ -43,9 +43,8 @@ bool met_before(const routing_store &s, uint32_t a, uint32_t b) noexcept {
     return bucket_a != bucket_b ? bucket_a < bucket_b : a > b;
 }
 
-// The entries of buckets [first, last) in the search order: each bucket
-// from its head along the links.  Returns the first entry that found
-// accepts, or null.
+// The first entry of buckets [first, last), in the search order, that
+// found accepts, or null.
 template <class Found>
 const table_name_entry *walk(const routing_store &s, unsigned first, unsigned last,
                              Found found) noexcept {
@@ -55,9 +54,8 @@ const table_name_entry *walk(const routing_store &s, unsigned first, unsigned la
     return nullptr;
 }
 
-// By name: the first entry of the whole walk with the name.  By number:
-// the first of the number's bucket with it (no other bucket holds it).
-// From the index when there is one.
+// From the index when there is one, else by the walk (by number, of the
+// number's bucket alone).
 const table_name_entry *find_by_name(const routing_store &s, const char *name) noexcept {
     if (s.by_name.slots == nullptr)
         return walk(s, 0, bucket_count,
@@ -78,8 +76,8 @@ const table_name_entry *find_by_id(const routing_store &s, uint32_t id) noexcept
 }
 
 // The index, the entries added in the order they are kept (the walk along
-// the links would wait on memory at every step of a large file).  Without
-// memory there is none, and the walks answer.
+// the links would wait on memory at every step).  Without memory there is
+// none, and the walks answer.
 void build_index(routing_store &s) noexcept {
     const uint32_t n = s.count, slots = uint32_t(index_slots_for(n));
     // Cleared by writing, not by calloc: fresh pages that the first probe
@@ -114,7 +112,6 @@ void build_index(routing_store &s) noexcept {
     s.by_id = by_id;
 }
 
-// A load under way: its store, the room it has for entries and names.
 struct builder {
     routing_store &store;
     table_name_entry *entries;
@@ -138,8 +135,8 @@ bool grow(builder &b, size_t capacity) noexcept {
 
 // Room, as each file opens, for as many entries as it can hold lines (of
 // at least 4 bytes, "0 a\n"), so that the array is not copied as it grows;
-// the pages not written are never touched, and the load's end gives them
-// back.  Without that much memory it grows by doubling.
+// pages never written are never touched, and the load's end gives them
+// back.
 void make_room_for(void *context, off_t size) noexcept {
     builder &b = *static_cast<builder *>(context);
     const uint64_t lines = uint64_t(size) / 4 + 1;
@@ -148,8 +145,8 @@ void make_room_for(void *context, off_t size) noexcept {
     if (want > b.capacity && want <= SIZE_MAX / sizeof(table_name_entry)) grow(b, size_t(want));
 }
 
-// The names, packed into blocks that never move (the names returned live
-// for the process); each block begins with a link to the one before.
+// The names, in blocks that never move (the names returned live for the
+// process), each headed by a link to the one before.
 char *copy_name(builder &b, const char *name, size_t len) noexcept {
     if (b.left <= len) {
         void *block = malloc(names_block_size);
@@ -167,9 +164,8 @@ char *copy_name(builder &b, const char *name, size_t len) noexcept {
     return copy;
 }
 
-// When no memory is left for a line's entry or its name, or the table
-// holds the most entries it can, the load ends there with the entries
-// stored so far.
+// Without memory for a line's entry or name, or at the most entries the
+// table holds, the load ends there with the entries stored so far.
 entry_outcome add_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
     if (number < 0) return {false, nullptr, nullptr, false};
     builder &b = *static_cast<builder *>(context);
@@ -179,8 +175,7 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
     b.ended = b.ended || s.count == routing_table_max_entries || b.lock.abandoned();
     if (b.ended) return o;
     if (s.count == b.capacity && !grow(b, 2 * b.capacity)) return b.ended = true, o;
-    // The room first, then the name: once the name is copied nothing can
-    // fail, so no entry is linked without its name.
+    // The room first: once the name is copied nothing can fail.
     const char *copy = copy_name(b, name, len);
     if (copy == nullptr) return b.ended = true, o;
     uint32_t &head = s.buckets[bucket_of(uint32_t(number))];
@@ -215,8 +210,8 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
         return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     }
     *s = builtin_routing_store;
-    memcpy(entries, builtin_entries.data(), sizeof builtin_entries);
-    s->entries = entries;
+    s->entries = static_cast<table_name_entry *>(
+        memcpy(entries, builtin_entries.data(), sizeof builtin_entries));
     builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
     const load_result r =
         read_table_files(rttable_database, lock, path, {add_entry, make_room_for, &b, listener, context});
@@ -235,8 +230,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
 void discard_store(const routing_store *s) noexcept {
     if (s == nullptr) return;
     // The names blocks first, newest first: the C library can give back
-    // the top of its heap before larger blocks (which it maps on their
-    // own) change its thresholds.
+    // the top of its heap before larger blocks change its thresholds.
     for (void *block = s->names; block != nullptr;) {
         void *older = *static_cast<void **>(block);
         free(block);
