@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 
 namespace kestova::names {
 
@@ -33,7 +34,12 @@ name_dirs fixed_dirs() noexcept;
 // parent's load goes on (it reads at offsets of its own), and the child
 // gives that load up, closes its descriptor and loads again.
 enum lock_id : unsigned { protocol_lock = 5, dirs_lock, lock_count };  // else a table_kind
-struct table_lock;
+struct table_lock {
+    pthread_mutex_t mutex{};
+    unsigned generation = 0;  // one more in a child for each load given up there
+    int fd = -1;              // the descriptor of the load under way, or -1
+    bool skipped = false;     // the fork under way does not hold it
+};
 
 // A table's lock for a scope; not held() by a thread that holds it
 // already (a signal handler that interrupted its load).
@@ -45,7 +51,7 @@ public:
     bool held() const noexcept { return held_; }
     // This is the child of a fork that cut the load off: publish nothing.
     bool abandoned() const noexcept {
-        return __atomic_load_n(live_generation_, __ATOMIC_RELAXED) != generation_;
+        return __atomic_load_n(&lock_.generation, __ATOMIC_RELAXED) != generation_;
     }
     // open_regular_file, its descriptor known to the fork handler.
     regular_file open(const char *path) noexcept;
@@ -54,7 +60,6 @@ public:
 private:
     table_lock &lock_;
     bool held_;
-    const unsigned *live_generation_;  // the lock's
     unsigned generation_;
 };
 

@@ -9,13 +9,6 @@
 
 namespace kestova::names {
 
-struct table_lock {
-    pthread_mutex_t mutex{};
-    unsigned generation = 0;  // one more in a child for each load given up there
-    int fd = -1;              // the descriptor of the load under way, or -1
-    bool skipped = false;     // the fork under way does not hold it
-};
-
 namespace {
 
 // Zero bytes are a plain mutex in the C libraries this builds for: a
@@ -70,7 +63,7 @@ void after_fork_in_child() noexcept {
 
 held_lock::held_lock(lock_id id) noexcept
     : lock_(table_locks[id]), held_(pthread_mutex_lock(&lock_.mutex) == 0),
-      live_generation_(&lock_.generation), generation_(*live_generation_) {}
+      generation_(lock_.generation) {}
 
 held_lock::~held_lock() {
     if (held_ && !abandoned()) pthread_mutex_unlock(&lock_.mutex);

@@ -43,35 +43,36 @@ bool met_before(const routing_store &s, uint32_t a, uint32_t b) noexcept {
     return bucket_a != bucket_b ? bucket_a < bucket_b : a > b;
 }
 
+// The keys of the index, by ordinal.
+auto name_is(const routing_store &s, const char *name) noexcept {
+    return [&s, name](uint32_t o) { return same_text(s.entries[o].name, name); };
+}
+auto id_is(const routing_store &s, uint32_t id) noexcept {
+    return [&s, id](uint32_t o) { return s.entries[o].id == id; };
+}
+
 // The first entry of buckets [first, last), in the search order, that
-// found accepts, or null.
-template <class Found>
+// is_key accepts, or null.
+template <class IsKey>
 const table_name_entry *walk(const routing_store &s, unsigned first, unsigned last,
-                             Found found) noexcept {
+                             IsKey is_key) noexcept {
     for (unsigned b = first; b < last; ++b)
         for (uint32_t o = s.buckets[b]; o != 0; o = s.entries[o - 1].older)
-            if (found(s.entries[o - 1])) return &s.entries[o - 1];
+            if (is_key(o - 1)) return &s.entries[o - 1];
     return nullptr;
 }
 
 // From the index when there is one, else by the walk (by number, of the
 // number's bucket alone).
 const table_name_entry *find_by_name(const routing_store &s, const char *name) noexcept {
-    if (s.by_name.slots == nullptr)
-        return walk(s, 0, bucket_count,
-                    [name](const table_name_entry &e) { return same_text(e.name, name); });
-    const int64_t o = s.by_name.find(name_hash(name, strlen(name)), [&](uint32_t other) {
-        return same_text(s.entries[other].name, name);
-    });
+    if (s.by_name.slots == nullptr) return walk(s, 0, bucket_count, name_is(s, name));
+    const int64_t o = s.by_name.find(name_hash(name, strlen(name)), name_is(s, name));
     return o < 0 ? nullptr : &s.entries[o];
 }
 
 const table_name_entry *find_by_id(const routing_store &s, uint32_t id) noexcept {
-    if (s.by_id.slots == nullptr)
-        return walk(s, bucket_of(id), bucket_of(id) + 1,
-                    [id](const table_name_entry &e) { return e.id == id; });
-    const int64_t o =
-        s.by_id.find(number_hash(id), [&](uint32_t other) { return s.entries[other].id == id; });
+    if (s.by_id.slots == nullptr) return walk(s, bucket_of(id), bucket_of(id) + 1, id_is(s, id));
+    const int64_t o = s.by_id.find(number_hash(id), id_is(s, id));
     return o < 0 ? nullptr : &s.entries[o];
 }
 
@@ -102,11 +103,8 @@ void build_index(routing_store &s) noexcept {
             __builtin_prefetch(&by_name.slots[by_name.start_of(hashes[ordinal % ahead])], 1);
             __builtin_prefetch(&by_id.slots[by_id.start_of(number_hash(a.id))], 1);
         }
-        by_name.add(
-            hash, ordinal, [&](uint32_t other) { return same_text(s.entries[other].name, e.name); },
-            before);
-        by_id.add(number_hash(e.id), ordinal,
-                  [&](uint32_t other) { return s.entries[other].id == e.id; }, before);
+        by_name.add(hash, ordinal, name_is(s, e.name), before);
+        by_id.add(number_hash(e.id), ordinal, id_is(s, e.id), before);
     }
     s.by_name = by_name;
     s.by_id = by_id;
@@ -114,7 +112,7 @@ void build_index(routing_store &s) noexcept {
 
 struct builder {
     routing_store &store;
-    table_name_entry *entries;
+    table_name_entry *entries;  // the store's, writable
     size_t capacity;
     char *next;  // free room in the newest names block
     size_t left;

@@ -43,19 +43,16 @@ constexpr void build_index(name_index &index, const names_array &names) noexcept
     }
 }
 
-// The built-in names and those the load adds (the scope table's), with
-// their index.
-constexpr indexed_store store_before_file(const database &db) {
-    indexed_store s{make_names(db.builtins, db.load_names), {}, {}};
-    build_index(s.index, s.names);
-    return s;
-}
-
-// Each table's facts, names before its file and state, by kind.
+// Each table's built-in names; before its file, those and the names the
+// load adds (the scope table's), with their index; and its state.
 template <table_kind K>
 constexpr names_array builtin_names = make_names(database_of(K).builtins);
 template <table_kind K>
-constexpr indexed_store before_file = store_before_file(database_of(K));
+constexpr indexed_store before_file = [] {
+    indexed_store s{make_names(database_of(K).builtins, database_of(K).load_names), {}, {}};
+    build_index(s.index, s.names);
+    return s;
+}();
 template <table_kind K>
 constinit indexed_table table{K, builtin_names<K>, before_file<K>, nullptr, nullptr};
 
