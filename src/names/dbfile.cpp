@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// Reading the name database files, shared by the indexed tables and the
-// routing table names.
+// Reading the name database files of every table.
 #include "internal/dbline.h"
 #include "names/internal.h"
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// Where the name files are looked for: the directories a program sets,
-// else KESTOVA_CONFDIR from the environment and the built-in ones, fixed
-// at the first load; and the loads a program asks for.
+// Where the name files are looked for (fixed at the first load), and the
+// loads a program asks for.
 #include <kestova.h>
 
 #include "names/internal.h"

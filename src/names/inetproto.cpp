@@ -61,7 +61,6 @@ int getprotobynumber_r(int proto, protoent *entry, char *buf, size_t size,
 }
 
 }  // namespace
-// -----------------------------------------------------------------------------
 #endif
 
 namespace {
@@ -99,9 +98,8 @@ void remember(const proto_record **cache, int proto, const char *official) noexc
     __atomic_store_n(cache, r, __ATOMIC_RELEASE);
 }
 
-// Runs one reentrant lookup, calling found(entry) when there is one.  Its
-// buffer: 1 KiB on the stack, then the heap, doubled each time the C
-// library asks for more, up to 64 MiB.
+// Runs one reentrant lookup, calling found(entry) when there is one; its
+// buffer doubled from 1 KiB each time the C library asks for more.
 template <class Lookup, class Found>
 bool look_up(Lookup lookup, Found found) noexcept {
     constexpr size_t most = size_t(64) << 20;

@@ -20,19 +20,15 @@ extern const char configured_dir[];
 extern const char configured_vendor_dir[];
 extern const uint32_t routing_table_max_entries;
 
-// The directories the loads read from (vendor "": none), fixed by the
-// first call.
+// The directories the loads read from (vendor "": none), fixed at the first.
 struct name_dirs {
     const char *conf, *vendor;
 };
 name_dirs fixed_dirs() noexcept;
 
-// Each table loads under a mutex of its own; a loaded table is read
-// without it, through a pointer published with release.  A fork waits for
-// the loads under way on other threads.  A fork from a signal handler that
-// interrupted a load of its own thread does not wait for itself: the
-// parent's load goes on (it reads at offsets of its own), and the child
-// gives that load up, closes its descriptor and loads again.
+// Each table loads under a mutex of its own (what a fork does with them:
+// lock.cpp); a loaded table is read without it, through a pointer
+// published with release.
 enum lock_id : unsigned { protocol_lock = 5, dirs_lock, lock_count };  // else a table_kind
 struct table_lock {
     pthread_mutex_t mutex{};
@@ -120,10 +116,9 @@ extern const routing_store builtin_routing_store;
 extern const routing_store *routing_loaded;  // atomic; null until loaded
 extern const table_name_entry *routing_cache;  // atomic
 
-// path alone when given; else the configuration directory's file (or,
-// where it does not exist, the vendor directory's), then the drop-ins.
-// The result is the main file's with the entries of all; a passing open
-// failure of any makes it unopenable with that errno.
+// path alone when given; else the configuration directory's file (or the
+// vendor directory's where it does not exist), then the drop-ins: the main
+// file's result with the entries of all (unopenable at a passing failure).
 load_result read_table_files(const database &db, held_lock &lock, const char *path,
                              const line_sink &to) noexcept;
 

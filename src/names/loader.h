@@ -1,10 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// The name tables for the library's own tests, the fuzz targets and the
-// kestova command (in their private archive, not in the library): load a
-// table from a given file with a report of each line, forget a load, list
-// a table's names.  No conversion of the same table may run meanwhile, and
-// every name a conversion of that table returned before is released.
+// For the tests, the fuzz targets and the kestova command (in their private
+// archive): load a table from a given file with a report of each line,
+// forget a load, list a table's names.  No conversion of the same table may
+// run meanwhile; every name it returned before is released.
 #pragma once
 
 #include "names/builtin.h"
@@ -73,18 +72,16 @@ struct load_result {
 void reset_table(table_kind kind) noexcept;
 void reset_all_tables() noexcept;
 
-// reset_table, then the load a conversion makes: of the configured files
-// when path is null, else of path alone (the directories are not fixed by
-// it).  The table then counts as loaded, unless an open failed for a
-// passing reason (the outcome unopenable, with that errno).  The message
-// for a malformed line goes to standard error only without a listener.
+// reset_table, then the load a conversion makes: of the configured files,
+// or of path alone (not fixing the directories).  The table then counts as
+// loaded unless an open failed for a passing reason (outcome unopenable).
+// The message for a malformed line goes to standard error only without a
+// listener.
 load_result load_table(table_kind kind, const char *path, line_listener listener,
                        void *context) noexcept;
 
-// The table's names as it stands (its built-in ones until it loads), in
-// the order a name is searched, the first carrying a name winning:
-// indexed tables by number 0..255; routing tables by bucket 0..255, each
-// from its head (the latest line) to its tail.
+// The table's names as it stands, in the order a name is searched:
+// indexed tables by number; routing tables by bucket, each from its head.
 using name_visitor = void (*)(void *context, uint32_t number, const char *name) noexcept;
 void for_each_name(table_kind kind, name_visitor visit, void *context) noexcept;
 

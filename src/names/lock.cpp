@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// The load locks and what a fork does with them.
+// The load locks and what a fork does with them.  A fork waits for the
+// loads under way on other threads.  A fork from a signal handler that
+// interrupted a load of its own thread does not wait for itself: the
+// parent's load goes on (it reads at offsets of its own), and the child
+// gives that load up, closes its descriptor and loads again.
 #include "names/internal.h"
 
 #include <cerrno>
@@ -27,8 +31,6 @@ void make_locks() noexcept {
     pthread_mutexattr_destroy(&a);
 }
 
-// Before a fork: every lock but one this thread holds already (a signal
-// handler's fork).
 void before_fork() noexcept {
     for (table_lock &l : table_locks) l.skipped = pthread_mutex_lock(&l.mutex) == EDEADLK;
 }
@@ -40,8 +42,7 @@ void after_fork_in_parent() noexcept {
 
 // The child's new thread id is one the error-checking unlock refuses: the
 // locks are made again (after an unlock all the same, for the thread
-// checkers).  A load of a skipped lock goes on in the parent; here it is
-// given up and its descriptor closed.
+// checkers).
 void after_fork_in_child() noexcept {
     for (table_lock &l : table_locks) {
         pthread_mutex_unlock(&l.mutex);

@@ -10,6 +10,7 @@
 #include "internal/scan.h"
 #include "names/internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -132,14 +133,12 @@ bool grow(builder &b, size_t capacity) noexcept {
 }
 
 // Room, as each file opens, for as many entries as it can hold lines (of
-// at least 4 bytes, "0 a\n"), so that the array is not copied as it grows;
-// pages never written are never touched, and the load's end gives them
-// back.
+// at least 4 bytes, "0 a\n"): the array is not copied as it grows, and
+// the pages never written are never touched and given back at the end.
 void make_room_for(void *context, off_t size) noexcept {
     builder &b = *static_cast<builder *>(context);
-    const uint64_t lines = uint64_t(size) / 4 + 1;
-    const uint64_t most = uint64_t(routing_table_max_entries) + 1;
-    const uint64_t want = b.store.count + (lines < most ? lines : most);
+    const uint64_t want =
+        b.store.count + std::min<uint64_t>(uint64_t(size) / 4 + 1, routing_table_max_entries);
     if (want > b.capacity && want <= SIZE_MAX / sizeof(table_name_entry)) grow(b, size_t(want));
 }
 
@@ -198,19 +197,15 @@ constinit const table_name_entry *routing_cache = nullptr;
 
 load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
                                 void *context) noexcept {
-    // Room for 256 entries until a file is opened.
-    const size_t capacity = 256;
-    auto *entries = static_cast<table_name_entry *>(malloc(capacity * sizeof(table_name_entry)));
     auto *s = static_cast<routing_store *>(malloc(sizeof(routing_store)));
-    if (s == nullptr || entries == nullptr) {
+    if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
+    *s = builtin_routing_store;
+    builder b{*s, nullptr, 0, nullptr, 0, lock, listener != nullptr, false};
+    if (!grow(b, 256)) {  // room until a file is opened
         free(s);
-        free(entries);
         return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     }
-    *s = builtin_routing_store;
-    s->entries = static_cast<table_name_entry *>(
-        memcpy(entries, builtin_entries.data(), sizeof builtin_entries));
-    builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
+    memcpy(b.entries, builtin_entries.data(), sizeof builtin_entries);
     const load_result r =
         read_table_files(rttable_database, lock, path, {add_entry, make_room_for, &b, listener, context});
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is

@@ -62,9 +62,8 @@ struct store_target {
 };
 
 // Of the names the files give one number only the last is kept (no caller
-// saw the earlier ones): the memory stays bounded by 256 names, and a
-// long file reuses the blocks it released.  Without memory the entry
-// becomes absent.
+// saw the earlier ones), so a long file reuses the blocks it released.
+// Without memory the entry becomes absent.
 entry_outcome set_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
     auto &t = *static_cast<store_target *>(context);
     if (number < 0 || number >= table_size) return {false, nullptr, nullptr, false};
