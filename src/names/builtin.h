@@ -1,9 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// The names every table holds before its database file is read, the file
-// each table is completed from, and the base a name that is not in the
-// table is read as a number in.  Shared by the tables and by the database
-// checker of the kestova command, so both know one set of facts.
+// Each table's built-in names, file and numeric base: one set of facts for
+// the tables and the database checker of the kestova command.
 #pragma once
 
 #include <kestova.h>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// Where the name files are looked for: the directories a program sets,
-// else KESTOVA_CONFDIR from the environment and the built-in ones, fixed
-// at the first load; and the loads a program asks for.
+// Where the name files are looked for (fixed at the first load), and the
+// loads a program asks for.
 #include <kestova.h>
 
 #include "names/internal.h"
@@ -16,7 +15,7 @@ namespace kestova::names {
 
 namespace {
 
-// Under the directories' lock until fixed; read without it afterwards.
+// Under the directories' lock until fixed.
 char conf_dir[PATH_MAX], vendor_dir[PATH_MAX];
 bool conf_given = false, vendor_given = false;
 bool fixed = false;  // atomic
@@ -72,20 +71,17 @@ int kestova_set_vendordir(const char *dir) noexcept {
 
 unsigned kestova_load_names(unsigned tables) noexcept {
     fixed_dirs();
-    constexpr struct {
-        unsigned id;
-        table_kind kind;
-    } ids[] = {{KESTOVA_TABLE_RTTABLES, table_kind::routing_tables},
-               {KESTOVA_TABLE_RTPROTOS, table_kind::route_protocol},
-               {KESTOVA_TABLE_RTSCOPES, table_kind::scope},
-               {KESTOVA_TABLE_RTREALMS, table_kind::realm},
-               {KESTOVA_TABLE_DSFIELD, table_kind::dsfield}};
+    // The ids count the kinds from the last.
+    static_assert(KESTOVA_TABLE_RTTABLES == 0 && KESTOVA_TABLE_RTPROTOS == 1 &&
+                  KESTOVA_TABLE_RTSCOPES == 2 && KESTOVA_TABLE_RTREALMS == 3 &&
+                  KESTOVA_TABLE_DSFIELD == unsigned(table_kind::routing_tables));
     unsigned loaded = 0;
-    for (const auto &t : ids) {
-        if ((tables & KESTOVA_TABLE_BIT(t.id)) == 0) continue;
-        const bool now = t.kind == table_kind::routing_tables ? ensure_routing_tables()
-                                                               : ensure_indexed_table(t.kind);
-        if (now) loaded |= KESTOVA_TABLE_BIT(t.id);
+    for (unsigned id = KESTOVA_TABLE_RTTABLES; id <= KESTOVA_TABLE_DSFIELD; ++id) {
+        const auto kind = table_kind(KESTOVA_TABLE_DSFIELD - id);
+        if ((tables & KESTOVA_TABLE_BIT(id)) != 0 &&
+            (kind == table_kind::routing_tables ? ensure_routing_tables()
+                                                : ensure_indexed_table(kind)))
+            loaded |= KESTOVA_TABLE_BIT(id);
     }
     return loaded;
 }

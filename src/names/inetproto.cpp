@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// IP protocol names through the system's protocol database, with one
-// remembered answer per direction.
-//
-// The database is asked through the reentrant lookups, so that no thread
-// reads an entry another thread's lookup is writing.  What the caches
-// remember is a record that never changes once made: one per protocol and
-// official name, kept for the life of the process (and so bounded by the
-// database), in a list that grows under the protocol lock.  A cache is one
-// pointer to such a record, published whole, so its name and its number
-// always belong together, and the name inet_proto_n2a returns from it
-// stays valid and unchanged for good.
+// IP protocol names through the system's protocol database (its reentrant
+// lookups), with one remembered answer per direction.  A cache is one
+// pointer to a record that never changes: one per protocol and official
+// name, kept for the life of the process in a list that grows under the
+// protocol lock, so its name and number belong together and the name
+// inet_proto_n2a returns from it stays valid for good.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
@@ -24,16 +19,12 @@
 
 #if !KESTOVA_HAVE_GETPROTOBYNAME_R
 // --- C libraries without the reentrant lookups (musl) ------------------------
-// musl has only getprotobyname and getprotobynumber: they return one static
-// record of theirs and keep their place in the table in a static variable,
-// so no two may run at once.  These two give the reentrant lookups' contract
-// over them, for the code below: each runs under the library's protocol
-// lock (which a fork treats as it treats the load locks) and copies the
-// entry's official name into the caller's buffer before the lock is
-// released, so that everything after works as with glibc's (and the text
-// returned lives as long).  The lock orders the library's own lookups only;
-// a program calling musl's protocol lookups itself on another thread races
-// with them.  The entries carry no aliases (musl's have none).
+// musl's getprotobyname and getprotobynumber return one static record, so
+// no two may run at once.  These give the reentrant lookups' contract over
+// them: each runs under the protocol lock (which a fork treats as the load
+// locks) and copies the official name into the caller's buffer before the
+// lock is released.  The lock orders the library's own lookups only; the
+// entries carry no aliases (musl's have none).
 namespace {
 
 template <class Lookup>
@@ -70,7 +61,6 @@ int getprotobynumber_r(int proto, protoent *entry, char *buf, size_t size,
 }
 
 }  // namespace
-// -----------------------------------------------------------------------------
 #endif
 
 namespace {
@@ -85,35 +75,31 @@ constinit const proto_record *records = nullptr;  // the newest, under the proto
 constinit const proto_record *a2n_cache = nullptr;  // atomic
 constinit const proto_record *n2a_cache = nullptr;  // atomic
 
-// The record of proto and its official name (of at most 15 bytes), made
-// when there is none yet; null without memory (or in a signal handler amid
-// this thread's own search).
-const proto_record *record_of(int proto, const char *official, size_t len) noexcept {
-    const kestova::names::held_lock lock(kestova::names::protocol_lock);
-    if (!lock.held()) return nullptr;
-    for (const proto_record *r = records; r != nullptr; r = r->older)
-        if (r->proto == proto && kestova::same_text(r->name, official)) return r;
-    auto *fresh = static_cast<proto_record *>(malloc(sizeof(proto_record)));
-    if (fresh == nullptr) return nullptr;
-    *fresh = {records, proto, {}};
-    memcpy(fresh->name, official, len + 1);
-    return records = fresh;
-}
-
-// Remembers the entry in the cache.  Official names of 16 bytes or more
-// are never remembered; a negative number empties the cache, as it can
-// never answer.
+// Remembers the entry in the cache, through the record of proto and its
+// official name, made when there is none yet (not without memory, nor amid
+// this thread's own search).  Official names of 16 bytes or more are never
+// remembered; a negative number empties the cache, as it can never answer.
 void remember(const proto_record **cache, int proto, const char *official) noexcept {
     const size_t len = strlen(official);
     if (len >= sizeof proto_record::name) return;
-    const proto_record *r = proto >= 0 ? record_of(proto, official, len) : nullptr;
-    if (r != nullptr || proto < 0) __atomic_store_n(cache, r, __ATOMIC_RELEASE);
+    if (proto < 0) return __atomic_store_n(cache, nullptr, __ATOMIC_RELEASE);
+    const kestova::names::held_lock lock(kestova::names::protocol_lock);
+    if (!lock.held()) return;
+    const proto_record *r = records;
+    while (r != nullptr && (r->proto != proto || !kestova::same_text(r->name, official)))
+        r = r->older;
+    if (r == nullptr) {
+        auto *fresh = static_cast<proto_record *>(malloc(sizeof(proto_record)));
+        if (fresh == nullptr) return;
+        *fresh = {records, proto, {}};
+        memcpy(fresh->name, official, len + 1);
+        r = records = fresh;
+    }
+    __atomic_store_n(cache, r, __ATOMIC_RELEASE);
 }
 
-// Runs one reentrant lookup; calls found(entry) when there is one, and
-// returns whether.  Its buffer: 1 KiB on the stack, then the heap, doubled
-// each time the C library asks for more, up to 64 MiB (a database line
-// longer than that makes the lookup fail).
+// Runs one reentrant lookup, calling found(entry) when there is one; its
+// buffer doubled from 1 KiB each time the C library asks for more.
 template <class Lookup, class Found>
 bool look_up(Lookup lookup, Found found) noexcept {
     constexpr size_t most = size_t(64) << 20;
@@ -135,20 +121,6 @@ bool look_up(Lookup lookup, Found found) noexcept {
     return ok;
 }
 
-// The database's answer for a name.
-int proto_named(const char *name) noexcept {
-    int proto = -1;
-    look_up(
-        [name](protoent *e, char *buf, size_t size, protoent **result) {
-            return getprotobyname_r(name, e, buf, size, result);
-        },
-        [&proto](const protoent &e) {
-            proto = e.p_proto;
-            remember(&a2n_cache, e.p_proto, e.p_name);
-        });
-    return proto;
-}
-
 }  // namespace
 
 extern "C" {
@@ -164,7 +136,16 @@ int inet_proto_a2n(const char *name) noexcept {
         uint32_t v;
         return kestova::read_whole_u32_at_most(name, 10, UINT8_MAX, &v) ? int(v) : -1;
     }
-    return proto_named(name);
+    int proto = -1;
+    look_up(
+        [name](protoent *e, char *buf, size_t size, protoent **result) {
+            return getprotobyname_r(name, e, buf, size, result);
+        },
+        [&proto](const protoent &e) {
+            proto = e.p_proto;
+            remember(&a2n_cache, e.p_proto, e.p_name);
+        });
+    return proto;
 }
 
 const char *inet_proto_n2a(int proto, char *buf, int len) noexcept {

@@ -51,9 +51,8 @@ constexpr ll_name link_protocol_names[] = {
 };
 static_assert(std::size(link_protocol_names) == 46);
 
-// Protocol names to numbers without a walk over the rows: the index of
-// the names folded to ASCII small letters, made at compile time from the
-// walk from the first row, so that a name finds the row that walk would.
+// Protocol names to numbers: the index of the names folded to ASCII small
+// letters, made at compile time, a name finding its first row.
 constexpr size_t protocol_slots = 128;
 static_assert(protocol_slots >= kestova::names::index_slots_for(std::size(link_protocol_names)));
 
@@ -62,18 +61,14 @@ constexpr uint32_t folded_hash(const char *name) noexcept {
 }
 
 using protocol_index_slots = std::array<kestova::names::index_slot, protocol_slots>;
-
-constexpr kestova::names::index_layout layout_of(const protocol_index_slots &index) noexcept {
-    return kestova::names::index_for(const_cast<kestova::names::index_slot *>(index.data()),
-                                     protocol_slots, std::size(link_protocol_names));
-}
+constexpr auto protocol_rows = std::size(link_protocol_names);
 
 constexpr protocol_index_slots make_protocol_index() {
     protocol_index_slots index{};
     for (uint32_t row = 0; row < std::size(link_protocol_names); ++row) {
         const char *name = link_protocol_names[row].name;
         // The search meets the rows from the first.
-        layout_of(index).add(
+        kestova::names::index_for(index, protocol_rows).add(
             folded_hash(name), row,
             [&](uint32_t other) {
                 return kestova::ascii_case_equal(link_protocol_names[other].name, name);
@@ -105,7 +100,8 @@ const char *ll_proto_n2a(int id, char *buf, int len) noexcept {
 }
 
 int ll_proto_a2n(uint16_t *id, const char *name) noexcept {
-    const int64_t row = layout_of(protocol_index).find(folded_hash(name), [name](uint32_t r) {
+    const auto index = kestova::names::index_for(protocol_index, protocol_rows);
+    const int64_t row = index.find(folded_hash(name), [name](uint32_t r) {
         return kestova::ascii_case_equal(link_protocol_names[r].name, name);
     });
     if (row >= 0) {

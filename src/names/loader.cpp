@@ -8,17 +8,11 @@ namespace kestova::names {
 
 namespace {
 
-void release(indexed_table &t) noexcept {
-    const indexed_store *s = t.loaded;
-    __atomic_store_n(&t.cache, nullptr, __ATOMIC_RELEASE);
-    __atomic_store_n(&t.loaded, nullptr, __ATOMIC_RELEASE);
-    discard_store(s);
-}
-
-void release_routing_tables() noexcept {
-    const routing_store *s = routing_loaded;
-    __atomic_store_n(&routing_cache, nullptr, __ATOMIC_RELEASE);
-    __atomic_store_n(&routing_loaded, nullptr, __ATOMIC_RELEASE);
+template <class Store, class Cache>
+void release(const Store *&loaded, Cache &cache) noexcept {
+    const Store *s = loaded;
+    __atomic_store_n(&cache, nullptr, __ATOMIC_RELEASE);
+    __atomic_store_n(&loaded, nullptr, __ATOMIC_RELEASE);
     discard_store(s);
 }
 
@@ -29,9 +23,9 @@ indexed_table &indexed(table_kind kind) noexcept { return *indexed_tables[size_t
 void reset_table(table_kind kind) noexcept {
     held_lock lock{lock_id(kind)};
     if (kind == table_kind::routing_tables)
-        release_routing_tables();
+        release(routing_loaded, routing_cache);
     else
-        release(indexed(kind));
+        release(indexed(kind).loaded, indexed(kind).cache);
 }
 
 void reset_all_tables() noexcept {
@@ -42,10 +36,10 @@ load_result load_table(table_kind kind, const char *path, line_listener listener
                        void *context) noexcept {
     held_lock lock{lock_id(kind)};
     if (kind == table_kind::routing_tables) {
-        release_routing_tables();
+        release(routing_loaded, routing_cache);
         return fill_routing_tables(lock, path, listener, context);
     }
-    release(indexed(kind));
+    release(indexed(kind).loaded, indexed(kind).cache);
     return fill_indexed_table(indexed(kind), lock, path, listener, context);
 }
 

@@ -1,14 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
-// The name tables behind one interface, for the library's own tests, the
-// fuzz targets and the kestova command (in their private archive, not in
-// the library): load a table of a given kind from a given file, with a
-// report of what the loader met at each line; forget a load, so that the
-// next conversion reads the file again; and list the names a table holds.
-// These calls change the table that the exported conversions answer from.
-// They are not made for a running program: no conversion of the same
-// table may run meanwhile, and every name a conversion of that table
-// returned before a reset or a load is released.
+// For the tests, the fuzz targets and the kestova command (in their private
+// archive): load a table from a given file with a report of each line,
+// forget a load, list a table's names.  No conversion of the same table may
+// run meanwhile; every name it returned before is released.
 #pragma once
 
 #include "names/builtin.h"
@@ -24,18 +19,16 @@ inline constexpr table_kind all_table_kinds[] = {table_kind::dsfield, table_kind
                                                  table_kind::scope, table_kind::route_protocol,
                                                  table_kind::routing_tables};
 
-// The facts of a kind: its file's name, built-in names, numeric base.
 constexpr const database &database_of(table_kind kind) noexcept {
     return *all_databases[static_cast<size_t>(kind)];
 }
 static_assert(&database_of(table_kind::scope) == &scope_database);
 static_assert(&database_of(table_kind::routing_tables) == &rttable_database);
 
-// What the loader made of one piece of a file (comments and blank
-// pieces are not reported): an entry line the table took, one whose
-// number the table does not hold (ignored), or the malformed line that
-// ends the reading of its file; and, after each file read or tried, the
-// file itself (file_read: path and file set, the rest empty).
+// What the loader made of one piece of a file that is no comment or blank:
+// an entry the table took, one whose number it does not hold (ignored),
+// the malformed line that ends its file; and, after each file read or
+// tried, the file itself (file_read: path and file set, the rest empty).
 enum class line_event : uint8_t { entry, out_of_range, malformed, file_read };
 
 struct load_result;
@@ -44,14 +37,13 @@ struct line_report {
     const char *path;  // the file, as it was opened
     int line;   // the physical line, from 1
     int piece;  // 0: the line's first 511 bytes; 1, 2, ...: further pieces, each read as a line
-    // entry and out_of_range: the line's number and name (in the piece, not terminated).
+    // entry and out_of_range: the number and name (in the piece, not terminated).
     int32_t number;
     const char *name;
     size_t name_len;
-    // entry: the table's copy of the name, null when there was no memory
-    // for it (an indexed table then holds no name for the number; a
-    // routing table skips the line); and the name the number had just
-    // before this line, or null.
+    // entry: the table's copy of the name, null without memory (an indexed
+    // table then holds no name for the number; a routing table skips the
+    // line); and the name the number had before this line, or null.
     const char *stored;
     const char *previous;
     // malformed: the piece from its first byte that is neither a space
@@ -62,10 +54,9 @@ struct line_report {
 
 using line_listener = void (*)(void *context, const line_report &report) noexcept;
 
-// How the file was read: no file at the path (ENOENT or ENOTDIR), an
-// open that failed otherwise (error holds errno), no regular file (never
-// read), a read that failed part way (error holds errno), or read to its
-// end or to the malformed line.
+// No file at the path (ENOENT or ENOTDIR), an open that failed otherwise
+// (error: errno), no regular file, a read that failed part way (error:
+// errno), or read to its end or to the malformed line.
 enum class file_outcome : uint8_t { missing, unopenable, not_regular, read_error, read };
 
 struct load_result {
@@ -76,29 +67,21 @@ struct load_result {
     int unread_lines;   // after the malformed line (counted only for a listener)
 };
 
-// Forgets the table's load and releases what it allocated: the table holds
-// its built-in names again, its cache is empty, and the next conversion
-// that needs the file reads it again.
+// Forgets the table's load and releases what it allocated: the next
+// conversion that needs the file reads it again.
 void reset_table(table_kind kind) noexcept;
 void reset_all_tables() noexcept;
 
-// reset_table, then the load that the first conversion needing the file
-// makes: of the configured files (with the vendor directory's and the
-// drop-ins, as the library reads them) when path is null, else of path
-// alone, and the directories are not fixed by it; afterwards the table
-// counts as loaded, unless the open failed for a passing reason (the
-// outcome unopenable, with that errno): then it stays unloaded, and the
-// next conversion that needs the file reads the configured one.  Each
-// piece that is not a comment or blank goes to listener when one is given;
-// the message for a malformed line goes to standard error only when none
-// is.
+// reset_table, then the load a conversion makes: of the configured files,
+// or of path alone (not fixing the directories).  The table then counts as
+// loaded unless an open failed for a passing reason (outcome unopenable).
+// The message for a malformed line goes to standard error only without a
+// listener.
 load_result load_table(table_kind kind, const char *path, line_listener listener,
                        void *context) noexcept;
 
-// The table's names as it stands (its built-in ones until it loads), in
-// the order a name is searched, the first carrying a name winning:
-// indexed tables by number 0..255; routing tables by bucket 0..255, each
-// from its head (the latest line) to its tail.
+// The table's names as it stands, in the order a name is searched:
+// indexed tables by number; routing tables by bucket, each from its head.
 using name_visitor = void (*)(void *context, uint32_t number, const char *name) noexcept;
 void for_each_name(table_kind kind, name_visitor visit, void *context) noexcept;
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// The load locks and what a fork does with them.
+// The load locks and what a fork does with them.  A fork waits for the
+// loads under way on other threads.  A fork from a signal handler that
+// interrupted a load of its own thread does not wait for itself: the
+// parent's load goes on (it reads at offsets of its own), and the child
+// gives that load up, closes its descriptor and loads again.
 #include "names/internal.h"
 
 #include <cerrno>
@@ -9,22 +13,12 @@
 
 namespace kestova::names {
 
-struct table_lock {
-    pthread_mutex_t mutex;
-    unsigned generation;  // one more in a child for each load given up there
-    int fd;               // the descriptor of the load under way, or -1
-    bool skipped;         // the fork under way does not hold it
-};
-
 namespace {
 
 // Zero bytes are a plain mutex in the C libraries this builds for: a
 // lookup made before watch_forks has run (from another constructor of a
 // static program) still finds a lock.
-static_assert(lock_count == 7);
-constinit table_lock table_locks[lock_count] = {
-    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false},
-    {{}, 0, -1, false}, {{}, 0, -1, false}, {{}, 0, -1, false}};
+constinit table_lock table_locks[lock_count];
 
 // Error-checking mutexes: a thread that asks for a lock it holds is told
 // so (EDEADLK) instead of waiting for itself, as a fork from a signal
@@ -37,9 +31,6 @@ void make_locks() noexcept {
     pthread_mutexattr_destroy(&a);
 }
 
-// Before a fork: every lock, so that no load is half done in the child;
-// one that this thread holds already (a signal handler's fork) is
-// skipped.
 void before_fork() noexcept {
     for (table_lock &l : table_locks) l.skipped = pthread_mutex_lock(&l.mutex) == EDEADLK;
 }
@@ -49,11 +40,9 @@ void after_fork_in_parent() noexcept {
         if (!l.skipped) pthread_mutex_unlock(&l.mutex);
 }
 
-// The child has one thread, with a new thread id that the error-checking
-// unlock refuses: the locks are made again (after an unlock all the same,
-// for the thread checkers that follow the locks).  A load of a skipped
-// lock goes on in the parent; here it is given up, its descriptor closed,
-// and the next call loads again.
+// The child's new thread id is one the error-checking unlock refuses: the
+// locks are made again (after an unlock all the same, for the thread
+// checkers).
 void after_fork_in_child() noexcept {
     for (table_lock &l : table_locks) {
         pthread_mutex_unlock(&l.mutex);
@@ -75,7 +64,7 @@ void after_fork_in_child() noexcept {
 
 held_lock::held_lock(lock_id id) noexcept
     : lock_(table_locks[id]), held_(pthread_mutex_lock(&lock_.mutex) == 0),
-      live_generation_(&lock_.generation), generation_(*live_generation_) {}
+      generation_(lock_.generation) {}
 
 held_lock::~held_lock() {
     if (held_ && !abandoned()) pthread_mutex_unlock(&lock_.mutex);

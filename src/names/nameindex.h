@@ -1,17 +1,14 @@
 /* SPDX-License-Identifier: MIT */
 /* Copyright the kestova developers */
 // The one index of the name tables: an open-addressed hash table from a
-// key (a name's hash, or a number) to an entry's ordinal.  Each table
-// says once in which order its search meets the entries; of the entries
-// of a key the index keeps the one met first, so it answers what the
-// search would, whatever order the entries are added in.
-//
-// The same hash serves the case-sensitive tables and the case-folded
-// link-layer protocol names.
+// key (a name's hash, or a number) to an entry's ordinal.  Of the entries
+// of a key it keeps the one the table's search meets first, whatever
+// order they are added in.
 #pragma once
 
 #include "internal/digits.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -53,14 +50,12 @@ constexpr uint64_t load_word(const char *s, size_t n, bool fold) noexcept {
 
 }  // namespace detail
 
-// The hash of the len bytes at s; with fold, of the same bytes with ASCII
-// capitals made small letters (so names equal but for case hash alike).
+// The hash of the len bytes at s (with fold, ASCII capitals made small).
 // Eight bytes at a time, each word folded in by a multiplication with
-// 2^64 / phi and an xor-shift (Knuth, The Art of Computer Programming
-// vol. 3, 6.4), the last word read as the eight (or four) bytes that end
-// the name, over those before; the length goes in first, so that the
-// overlap cannot make two names one.  Finished with the 64-bit finaliser
-// of MurmurHash3 (Austin Appleby, public domain).
+// 2^64 / phi and an xor-shift (Knuth, TAOCP vol. 3, 6.4), the last word
+// the eight (or four) bytes that end the name, over those before; the
+// length goes in first, so that the overlap cannot make two names one.
+// Finished with MurmurHash3's 64-bit finaliser (Austin Appleby).
 constexpr uint32_t name_hash(const char *s, size_t len, bool fold = false) noexcept {
     using detail::load_word;
     constexpr uint64_t k = 0x9e3779b97f4a7c15ull;
@@ -91,19 +86,17 @@ constexpr uint32_t name_hash(const char *s, size_t len, bool fold = false) noexc
 }
 
 // The hash of a number: Knuth's multiplication with 2^32 / phi, whose high
-// bits (where probes begin) are well mixed, with those folded into the
-// low bits (the slot's tag).  Numbers in equal steps, as most files give
-// them, begin their probes in equal steps through the table.
+// bits (where probes begin) are well mixed, folded into the low bits (the
+// slot's tag).
 constexpr uint32_t number_hash(uint32_t n) noexcept {
     const uint32_t h = n * 0x9e3779b1u;
     return h ^ (h >> 24);
 }
 
-// A slot is 32 bits: the entry's ordinal plus one in its low ordinal_bits
-// (0: an empty slot) and the low bits of the key's hash above them, so
-// that most probes of another key end without a look at its entry.  The
-// probes begin where the hash's high bits put them (independent of those
-// low bits) and go on linearly.
+// A slot: the entry's ordinal plus one in its low ordinal_bits (0: empty)
+// and the low bits of the key's hash above them, so that most probes of
+// another key end without a look at its entry.  Probes begin where the
+// hash's high bits put them and go on linearly.
 using index_slot = uint32_t;
 
 struct index_layout {
@@ -118,7 +111,6 @@ struct index_layout {
         return uint32_t(uint64_t(hash) << ordinal_bits);
     }
 
-    // Where the probes of hash begin.
     constexpr uint32_t start_of(uint32_t hash) const noexcept {
         return uint32_t(uint64_t(hash) * count >> 32);
     }
@@ -134,9 +126,8 @@ struct index_layout {
         }
     }
 
-    // Adds the entry of ordinal for its key, unless the key's entry in
-    // the index is met before it (met_before(a, b): the search meets
-    // entry a before entry b).
+    // Adds the entry of ordinal unless the key's entry in the index is
+    // met before it (met_before(a, b): the search meets a before b).
     template <class IsKey, class MetBefore>
     constexpr void add(uint32_t hash, uint32_t ordinal, IsKey is_key,
                        MetBefore met_before) const noexcept {
@@ -152,13 +143,17 @@ struct index_layout {
     }
 };
 
-// Slots for n keys: at most 60 % of them taken, so that a probe soon
-// meets an empty one.
+// Slots for n keys: at most 60 % of them taken.
 constexpr uint64_t index_slots_for(uint64_t n) noexcept { return n + n * 2 / 3 + 2; }
 
 // The layout of an index of n entries over count slots.
 constexpr index_layout index_for(uint32_t *slots, uint32_t count, uint64_t n) noexcept {
     return {slots, count, unsigned(std::bit_width(n))};
+}
+// Over an array of slots (that find leaves as they are).
+template <size_t N>
+constexpr index_layout index_for(const std::array<index_slot, N> &slots, uint64_t n) noexcept {
+    return index_for(const_cast<index_slot *>(slots.data()), N, n);
 }
 
 }  // namespace kestova::names

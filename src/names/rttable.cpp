@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
-// Routing table names: three built-in entries and the entries of the
-// routing table file, in 256 buckets by the number's low 8 bits.
-//
-// A load makes a store of its own and publishes it whole: the entries,
-// buckets and index are written by that load alone and read only once
-// published.  The cache is one pointer to an entry, which never changes
-// once made, published whole so that a name and a number of two
-// different entries cannot meet.
+// Routing table names: three built-in entries and the files' entries, in
+// 256 buckets by the number's low 8 bits.  A load makes a store of its own
+// and publishes it whole.  The cache is one pointer to an entry, which
+// never changes, so a name and a number of two entries cannot meet.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
 #include "internal/scan.h"
 #include "names/internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,48 +44,51 @@ bool met_before(const routing_store &s, uint32_t a, uint32_t b) noexcept {
     return bucket_a != bucket_b ? bucket_a < bucket_b : a > b;
 }
 
-// The entries of buckets [first, last) in the search order: each bucket
-// from its head along the links.  Returns the first entry that found
-// accepts, or null.
-template <class Found>
+// The keys of the index, by ordinal.
+auto name_is(const routing_store &s, const char *name) noexcept {
+    return [&s, name](uint32_t o) { return same_text(s.entries[o].name, name); };
+}
+auto id_is(const routing_store &s, uint32_t id) noexcept {
+    return [&s, id](uint32_t o) { return s.entries[o].id == id; };
+}
+
+// The first entry of buckets [first, last), in the search order, that
+// is_key accepts, or null.
+template <class IsKey>
 const table_name_entry *walk(const routing_store &s, unsigned first, unsigned last,
-                             Found found) noexcept {
+                             IsKey is_key) noexcept {
     for (unsigned b = first; b < last; ++b)
         for (uint32_t o = s.buckets[b]; o != 0; o = s.entries[o - 1].older)
-            if (found(s.entries[o - 1])) return &s.entries[o - 1];
+            if (is_key(o - 1)) return &s.entries[o - 1];
     return nullptr;
 }
 
-// By name: the first entry of the whole walk with the name.  By number:
-// the first of the number's bucket with it (no other bucket holds it).
-// From the index when there is one.
+// From the index when there is one, else by the walk (by number, of the
+// number's bucket alone).  Inline in both lookups built on it: out of line it
+// adds about 15 instructions to a number word of rtnl_rttable_a2n.
 [[gnu::always_inline]] inline const table_name_entry *find_by_name(const routing_store &s,
                                                              const char *name) noexcept {
-    if (s.by_name.slots == nullptr)
-        return walk(s, 0, bucket_count,
-                    [name](const table_name_entry &e) { return same_text(e.name, name); });
-    const int64_t o = s.by_name.find(name_hash(name, strlen(name)), [&](uint32_t other) {
-        return same_text(s.entries[other].name, name);
-    });
+    if (s.by_name.slots == nullptr) return walk(s, 0, bucket_count, name_is(s, name));
+    const int64_t o = s.by_name.find(name_hash(name, strlen(name)), name_is(s, name));
     return o < 0 ? nullptr : &s.entries[o];
 }
 
 const table_name_entry *find_by_id(const routing_store &s, uint32_t id) noexcept {
-    if (s.by_id.slots == nullptr)
-        return walk(s, bucket_of(id), bucket_of(id) + 1,
-                    [id](const table_name_entry &e) { return e.id == id; });
-    const int64_t o =
-        s.by_id.find(number_hash(id), [&](uint32_t other) { return s.entries[other].id == id; });
+    if (s.by_id.slots == nullptr) return walk(s, bucket_of(id), bucket_of(id) + 1, id_is(s, id));
+    const int64_t o = s.by_id.find(number_hash(id), id_is(s, id));
     return o < 0 ? nullptr : &s.entries[o];
 }
 
 // The index, the entries added in the order they are kept (the walk along
-// the links would wait on memory at every step of a large file).  Without
-// memory there is none, and the walks answer.
+// the links would wait on memory at every step).  Without memory there is
+// none, and the walks answer.
 void build_index(routing_store &s) noexcept {
     const uint32_t n = s.count, slots = uint32_t(index_slots_for(n));
-    auto *block = static_cast<index_slot *>(calloc(2 * size_t(slots), sizeof(index_slot)));
+    // Cleared by writing, not by calloc: fresh pages that the first probe
+    // read would fault twice, once for the zero page and once to write.
+    auto *block = static_cast<index_slot *>(malloc(2 * size_t(slots) * sizeof(index_slot)));
     if (block == nullptr) return;
+    memset(block, 0, 2 * size_t(slots) * sizeof(index_slot));
     const index_layout by_name = index_for(block, slots, n), by_id = index_for(block + slots, slots, n);
     const auto before = [&s](uint32_t a, uint32_t b) { return met_before(s, a, b); };
     // The names' hashes are made `ahead` entries on, where their slots
@@ -106,20 +106,16 @@ void build_index(routing_store &s) noexcept {
             __builtin_prefetch(&by_name.slots[by_name.start_of(hashes[ordinal % ahead])], 1);
             __builtin_prefetch(&by_id.slots[by_id.start_of(number_hash(a.id))], 1);
         }
-        by_name.add(
-            hash, ordinal, [&](uint32_t other) { return same_text(s.entries[other].name, e.name); },
-            before);
-        by_id.add(number_hash(e.id), ordinal,
-                  [&](uint32_t other) { return s.entries[other].id == e.id; }, before);
+        by_name.add(hash, ordinal, name_is(s, e.name), before);
+        by_id.add(number_hash(e.id), ordinal, id_is(s, e.id), before);
     }
     s.by_name = by_name;
     s.by_id = by_id;
 }
 
-// A load under way: its store, the room it has for entries and names.
 struct builder {
     routing_store &store;
-    table_name_entry *entries;
+    table_name_entry *entries;  // the store's, writable
     size_t capacity;
     char *next;  // free room in the newest names block
     size_t left;
@@ -130,8 +126,26 @@ struct builder {
 
 constexpr size_t names_block_size = 64 * 1024;  // more than any name piece
 
-// The names, packed into blocks that never move (the names returned live
-// for the process); each block begins with a link to the one before.
+bool grow(builder &b, size_t capacity) noexcept {
+    void *grown = realloc(b.entries, capacity * sizeof(table_name_entry));
+    if (grown == nullptr) return false;
+    b.store.entries = b.entries = static_cast<table_name_entry *>(grown);
+    b.capacity = capacity;
+    return true;
+}
+
+// Room, as each file opens, for as many entries as it can hold lines (of
+// at least 4 bytes, "0 a\n"): the array is not copied as it grows, and
+// the pages never written are never touched and given back at the end.
+void make_room_for(void *context, off_t size) noexcept {
+    builder &b = *static_cast<builder *>(context);
+    const uint64_t want =
+        b.store.count + std::min<uint64_t>(uint64_t(size) / 4 + 1, routing_table_max_entries);
+    if (want > b.capacity && want <= SIZE_MAX / sizeof(table_name_entry)) grow(b, size_t(want));
+}
+
+// The names, in blocks that never move (the names returned live for the
+// process), each headed by a link to the one before.
 char *copy_name(builder &b, const char *name, size_t len) noexcept {
     if (b.left <= len) {
         void *block = malloc(names_block_size);
@@ -149,9 +163,8 @@ char *copy_name(builder &b, const char *name, size_t len) noexcept {
     return copy;
 }
 
-// When no memory is left for a line's entry or its name, or the table
-// holds the most entries it can, the load ends there with the entries
-// stored so far.
+// Without memory for a line's entry or name, or at the most entries the
+// table holds, the load ends there with the entries stored so far.
 entry_outcome add_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
     if (number < 0) return {false, nullptr, nullptr, false};
     builder &b = *static_cast<builder *>(context);
@@ -160,14 +173,8 @@ entry_outcome add_entry(void *context, int32_t number, const char *name, size_t 
     entry_outcome o{true, nullptr, previous != nullptr ? previous->name : nullptr, true};
     b.ended = b.ended || s.count == routing_table_max_entries || b.lock.abandoned();
     if (b.ended) return o;
-    if (s.count == b.capacity) {
-        void *grown = realloc(b.entries, 2 * b.capacity * sizeof(table_name_entry));
-        if (grown == nullptr) return b.ended = true, o;
-        s.entries = b.entries = static_cast<table_name_entry *>(grown);
-        b.capacity *= 2;
-    }
-    // The room first, then the name: once the name is copied nothing can
-    // fail, so no entry is linked without its name.
+    if (s.count == b.capacity && !grow(b, 2 * b.capacity)) return b.ended = true, o;
+    // The room first: once the name is copied nothing can fail.
     const char *copy = copy_name(b, name, len);
     if (copy == nullptr) return b.ended = true, o;
     uint32_t &head = s.buckets[bucket_of(uint32_t(number))];
@@ -192,21 +199,17 @@ constinit const table_name_entry *routing_cache = nullptr;
 
 load_result fill_routing_tables(held_lock &lock, const char *path, line_listener listener,
                                 void *context) noexcept {
-    // Room for 256 entries at first, doubled as needed.
-    const size_t capacity = 256;
-    auto *entries = static_cast<table_name_entry *>(malloc(capacity * sizeof(table_name_entry)));
     auto *s = static_cast<routing_store *>(malloc(sizeof(routing_store)));
-    if (s == nullptr || entries == nullptr) {
+    if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
+    *s = builtin_routing_store;
+    builder b{*s, nullptr, 0, nullptr, 0, lock, listener != nullptr, false};
+    if (!grow(b, 256)) {  // room until a file is opened
         free(s);
-        free(entries);
         return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     }
-    *s = builtin_routing_store;
-    memcpy(entries, builtin_entries.data(), sizeof builtin_entries);
-    s->entries = entries;
-    builder b{*s, entries, capacity, nullptr, 0, lock, listener != nullptr, false};
+    memcpy(b.entries, builtin_entries.data(), sizeof builtin_entries);
     const load_result r =
-        read_table_files(rttable_database, lock, path, add_entry, &b, listener, context);
+        read_table_files(rttable_database, lock, path, {add_entry, make_room_for, &b, listener, context});
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
         discard_store(s);
@@ -222,8 +225,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
 void discard_store(const routing_store *s) noexcept {
     if (s == nullptr) return;
     // The names blocks first, newest first: the C library can give back
-    // the top of its heap before larger blocks (which it maps on their
-    // own) change its thresholds.
+    // the top of its heap before larger blocks change its thresholds.
     for (void *block = s->names; block != nullptr;) {
         void *older = *static_cast<void **>(block);
         free(block);

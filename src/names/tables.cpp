@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright the kestova developers
 // The four indexed name tables: DS field, realm, scope and route protocol,
-// each 256 names by number, completed once from its database file.
-//
-// Until its load, a table is its constant built-in names.  A load makes a
-// store of its own and publishes it whole, so a conversion on any thread
-// sees either the built-in names or the whole loaded table.  The cache is
-// one pointer into the loaded names, published whole: its name and its
-// number (the slot's place) cannot tear apart.
+// each 256 names by number.  A conversion sees either the built-in names
+// or the whole loaded store.  The cache is one pointer into the loaded
+// names: its name and its number (the slot's place) cannot tear apart.
 #include <kestova.h>
 
 #include "internal/bytesearch.h"
@@ -34,53 +30,40 @@ constexpr names_array make_names(std::span<const builtin_name> builtins,
     return t;
 }
 
-constexpr index_layout layout_of(const name_index &index) noexcept {
-    return index_for(const_cast<index_slot *>(index.data()), index.size(), table_size);
-}
-
-// Names to numbers without a walk over the 256 numbers: each name finds
-// its lowest number.
+// Each name to its lowest number.
 constexpr void build_index(name_index &index, const names_array &names) noexcept {
     index.fill(0);
     for (uint32_t i = 0; i < names.size(); ++i) {
         const char *n = names[i];
         if (n == nullptr) continue;
-        layout_of(index).add(
+        index_for(index, table_size).add(
             name_hash(n, std::char_traits<char>::length(n)), i,
             [&](uint32_t other) { return same_text(names[other], n); },
             [](uint32_t a, uint32_t b) { return a < b; });
     }
 }
 
-// The names before the file: the built-in ones and those the load adds
-// (the scope table's), with their index.
-constexpr indexed_store store_before_file(const database &db) {
-    indexed_store s{make_names(db.builtins, db.load_names), {}, {}};
-    build_index(s.index, s.names);
-    return s;
-}
-
-// Each table's facts, names before its file and state, by kind.
+// Each table's built-in names; before its file, those and the names the
+// load adds (the scope table's), with their index; and its state.
 template <table_kind K>
 constexpr names_array builtin_names = make_names(database_of(K).builtins);
 template <table_kind K>
-constexpr indexed_store before_file = store_before_file(database_of(K));
+constexpr indexed_store before_file = [] {
+    indexed_store s{make_names(database_of(K).builtins, database_of(K).load_names), {}, {}};
+    build_index(s.index, s.names);
+    return s;
+}();
 template <table_kind K>
-constinit indexed_table table{K,         database_of(K), builtin_names<K>, before_file<K>,
-                              K == table_kind::dsfield, nullptr, nullptr};
+constinit indexed_table table{K, builtin_names<K>, before_file<K>, nullptr, nullptr};
 
 struct store_target {
     indexed_store &store;
-    // The copy a line replaced last: released at the next line (the
-    // listener may still read it as the previous name) or at the end.
-    char *replaced;
+    char *replaced;  // the copy a line replaced last, freed after the listener saw it
 };
 
-// Of the names the file gives one number only the last is kept: the
-// store is read only once published, so no caller ever saw the earlier
-// ones.  Its memory stays bounded by its 256 names, and a long file under
-// memory pressure reuses the blocks it released rather than failing an
-// allocation per line.  Without memory the entry becomes absent.
+// Of the names the files give one number only the last is kept (no caller
+// saw the earlier ones), so a long file reuses the blocks it released.
+// Without memory the entry becomes absent.
 entry_outcome set_entry(void *context, int32_t number, const char *name, size_t len) noexcept {
     auto &t = *static_cast<store_target *>(context);
     if (number < 0 || number >= table_size) return {false, nullptr, nullptr, false};
@@ -94,11 +77,6 @@ entry_outcome set_entry(void *context, int32_t number, const char *name, size_t 
     }
     t.store.names[size_t(number)] = t.store.copies[size_t(number)] = copy;
     return {true, copy, previous, false};
-}
-
-[[gnu::always_inline]] inline int search(const indexed_store &s, const char *name) noexcept {
-    return int(layout_of(s.index).find(name_hash(name, strlen(name)),
-                                       [&](uint32_t i) { return same_text(s.names[i], name); }));
 }
 
 const indexed_store *need_file(indexed_table &t) noexcept {
@@ -117,14 +95,17 @@ int name_to_number(indexed_table &t, uint32_t *id, const char *name) noexcept {
         return 0;
     }
     const indexed_store *s = need_file(t);
-    if (const int i = search(s != nullptr ? *s : t.before_file, name); i >= 0) {
+    const indexed_store &in = s != nullptr ? *s : t.before_file;
+    if (const int64_t i = index_for(in.index, table_size).find(
+            name_hash(name, strlen(name)), [&](uint32_t n) { return same_text(in.names[n], name); });
+        i >= 0) {
         // The lowest number carrying the name wins.
         if (s != nullptr) __atomic_store_n(&t.cache, &s->names[size_t(i)], __ATOMIC_RELEASE);
         *id = uint32_t(i);
         return 0;
     }
     uint32_t v;
-    if (!numbers || !read_whole_u32(name, t.db.base, &v) || v >= table_size) return -1;
+    if (!numbers || !read_whole_u32(name, database_of(t.kind).base, &v) || v >= table_size) return -1;
     *id = v;
     return 0;
 }
@@ -141,7 +122,9 @@ const char *number_to_name(indexed_table &t, int id, char *buf, int len) noexcep
         n = (s != nullptr ? *s : t.before_file).names[size_t(id)];
     }
     if (n != nullptr) return n;
-    return t.hex_text ? put_format(buf, len, "0x%02x", unsigned(id)) : put_decimal(buf, len, id);
+    // An unnamed DS field is written in hexadecimal.
+    if (t.kind == table_kind::dsfield) return put_format(buf, len, "0x%02x", unsigned(id));
+    return put_decimal(buf, len, id);
 }
 
 }  // namespace
@@ -152,13 +135,13 @@ indexed_table *const indexed_tables[4] = {
 
 load_result fill_indexed_table(indexed_table &t, held_lock &lock, const char *path,
                                line_listener listener, void *context) noexcept {
-    // Without memory for the store, the load counts as not run, as when
-    // an open fails for a passing reason.
+    // Without memory for the store, the load counts as not run.
     auto *s = static_cast<indexed_store *>(malloc(sizeof(indexed_store)));
     if (s == nullptr) return {file_outcome::unopenable, ENOMEM, 0, 0, 0};
     *s = t.before_file;
     store_target target{*s, nullptr};
-    const load_result r = read_table_files(t.db, lock, path, set_entry, &target, listener, context);
+    const load_result r = read_table_files(database_of(t.kind), lock, path,
+                                           {set_entry, nullptr, &target, listener, context});
     free(target.replaced);
     if (lock.abandoned()) return r;  // the memory of a load given up stays as it is
     if (r.outcome == file_outcome::unopenable && passing_error(r.error)) {
@@ -189,30 +172,19 @@ using kestova::names::table_kind;
 
 extern "C" {
 
-int rtnl_dsfield_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(table<table_kind::dsfield>, id, name);
-}
-const char *rtnl_dsfield_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(table<table_kind::dsfield>, id, buf, len);
-}
-int rtnl_rtrealm_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(table<table_kind::realm>, id, name);
-}
-const char *rtnl_rtrealm_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(table<table_kind::realm>, id, buf, len);
-}
-int rtnl_rtscope_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(table<table_kind::scope>, id, name);
-}
-const char *rtnl_rtscope_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(table<table_kind::scope>, id, buf, len);
-}
-int rtnl_rtprot_a2n(uint32_t *id, const char *name) noexcept {
-    return name_to_number(table<table_kind::route_protocol>, id, name);
-}
-const char *rtnl_rtprot_n2a(int id, char *buf, int len) noexcept {
-    return number_to_name(table<table_kind::route_protocol>, id, buf, len);
-}
+// The two conversions of each table.
+#define KESTOVA_INDEXED_TABLE(a2n, n2a, kind)                        \
+    int a2n(uint32_t *id, const char *name) noexcept {               \
+        return name_to_number(table<table_kind::kind>, id, name);    \
+    }                                                                \
+    const char *n2a(int id, char *buf, int len) noexcept {           \
+        return number_to_name(table<table_kind::kind>, id, buf, len); \
+    }
+KESTOVA_INDEXED_TABLE(rtnl_dsfield_a2n, rtnl_dsfield_n2a, dsfield)
+KESTOVA_INDEXED_TABLE(rtnl_rtrealm_a2n, rtnl_rtrealm_n2a, realm)
+KESTOVA_INDEXED_TABLE(rtnl_rtscope_a2n, rtnl_rtscope_n2a, scope)
+KESTOVA_INDEXED_TABLE(rtnl_rtprot_a2n, rtnl_rtprot_n2a, route_protocol)
+#undef KESTOVA_INDEXED_TABLE
 
 }  // extern "C"
 
