@@ -53,6 +53,11 @@ int rounds(int n) {
     if (kestova_test::under_valgrind())     \
     GTEST_SKIP() << "valgrind counts what the parent's threads hold as lost in the child"
 
+// Under ThreadSanitizer a child forked while the test's threads run still
+// counts them as its own, and on its exit reports them as leaked threads,
+// which changes its status: no report of that kind here.
+extern "C" const char *__tsan_default_options() { return "report_thread_leaks=0"; }
+
 #if defined(__SANITIZE_THREAD__)
 constexpr bool thread_sanitizer = true;
 #elif defined(__has_feature)
