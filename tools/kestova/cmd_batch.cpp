@@ -38,7 +38,7 @@ const char batch_help[] =
 
 int batch_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("batch", argc, argv, {}, a, {"--line-buffered"})) return status_usage;
+    if (!read_arguments("batch", argc, argv, {{0, "line-buffered", false}}, a)) return status_usage;
     if (a.help) return print_help("batch", batch_help);
     if (a.words.size() > 1)
         return usage_error("batch", "one input at most, not " + std::to_string(a.words.size()));
@@ -52,7 +52,7 @@ int batch_command(int argc, char **argv) {
 
     set_line_buffering(a.flag("--line-buffered"));
     std::optional<json_stream> lines;
-    if (a.json) {
+    if (a.as_json()) {
         json head = json::object();
         head.set("command", "batch").set("file", path);
         lines.emplace(head, "lines");
@@ -86,7 +86,7 @@ int batch_command(int argc, char **argv) {
             expected += std::strchr(" \t\r\n", *c) == nullptr &&
                         (c == line || std::strchr(" \t\r\n", c[-1]) != nullptr);
         std::vector<char *> slots(expected + 1);
-        if (a.json) {
+        if (a.as_json()) {
             std::string text(line);
             int count = kestova_split_words(line, slots.data(), int(slots.size()), 0, nullptr);
             json words = json::array();

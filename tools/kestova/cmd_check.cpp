@@ -360,7 +360,8 @@ json table_listing(table_kind kind, const file_report &rep, std::string &text) {
 
 int check_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("check", argc, argv, {"--dir", "--vendor-dir"}, a, {"--list"}))
+    if (!read_arguments("check", argc, argv,
+                        {{0, "dir", true}, {0, "vendor-dir", true}, {0, "list", false}}, a))
         return status_usage;
     if (a.help) return print_help("check", check_help());
     if (!a.words.empty())
@@ -391,7 +392,7 @@ int check_command(int argc, char **argv) {
         json names = list ? table_listing(kind, rep, listing) : json();
         const auto &res = rep.result;
         const int lines = res.lines + res.unread_lines;  // the file's, read or not
-        if (a.json) {
+        if (a.as_json()) {
             json findings = json::array();
             for (auto &f : rep.findings) {
                 json o = json::object();
@@ -431,7 +432,7 @@ int check_command(int argc, char **argv) {
                         rep.findings.size() == 1 ? "" : "s");
         if (list) std::fputs(listing.c_str(), stdout);
     }
-    if (a.json) {
+    if (a.as_json()) {
         json doc = json::object();
         doc.set("command", "check").set("dir", dir).set("files", std::move(files));
         doc.set("findings", total).set("ok", total == 0);

@@ -3,7 +3,6 @@
 // grep: the lines of files or of standard input that hold an address
 // inside a pattern, the address found anywhere in the line.
 #include "commands.h"
-#include "filter_options.h"
 #include "prefix_set.h"
 #include "readers.h"
 #include "text.h"
@@ -54,7 +53,7 @@ const char grep_help[] =
     "Exit status: 0 some line selected, 1 none, 2 an error (a bad pattern, the\n"
     "others still used; a file that cannot be read; a line holding a NUL byte).\n";
 
-const std::vector<filter_option> grep_options = {
+const std::vector<option> grep_options = {
     {'e', "regexp", true},           {'f', "file", true},
     {'v', "invert-match", false},    {'i', nullptr, false},
     {'x', nullptr, false},           {'s', nullptr, false},
@@ -329,15 +328,17 @@ bool grep_input(grep_run &g, line_reader &in, const std::string &name, json &cou
 }  // namespace
 
 int grep_command(int argc, char **argv) {
-    filter_arguments a;
-    if (!read_filter_arguments("grep", argc, argv, grep_options, a)) return status_usage;
+    arguments a;
+    if (!read_arguments("grep", argc, argv, grep_options, a,
+                        short_options::clustered))
+        return status_usage;
     if (a.help) return print_help("grep", grep_help);
-    if (a.has('V', "version")) {
+    if (a.flag("-V")) {
         std::printf("kestova grep %s\n", KESTOVA_TOOL_VERSION);
         return status_ok;
     }
-    const std::vector<std::string> given = a.values('e', "regexp"), files = a.values('f', "file");
-    std::vector<const char *> &operands = a.operands;
+    const std::vector<std::string> given = a.values("-e"), files = a.values("-f");
+    std::vector<const char *> &operands = a.words;
     size_t first = 0;
     if (given.empty() && files.empty()) {
         if (operands.empty()) return usage_error("grep", "no pattern given");
@@ -356,33 +357,33 @@ int grep_command(int argc, char **argv) {
     prefix_set set;
     const bool as_json = a.json || a.json_lines;
     json listed = json::array();
-    pattern_reader patterns("grep", 0, true, a.has('s', nullptr), set,
+    pattern_reader patterns("grep", 0, true, a.flag("-s"), set,
                             as_json ? &listed : nullptr);
     // The patterns in the order given: -e and -f in turn, else the first operand.
     for (const auto &[option, value] : a.given) {
-        if (option->short_name == 'e') patterns.list(value, "");
-        if (option->short_name == 'f' && !patterns.file(value.c_str())) return status_usage;
+        if (option.short_name == 'e') patterns.list(value, "");
+        if (option.short_name == 'f' && !patterns.file(value.c_str())) return status_usage;
     }
     if (first == 1) patterns.list(operands[0], "");
     set.finish();
 
-    set_line_buffering(a.has(0, "line-buffered"));
+    set_line_buffering(a.flag("--line-buffered"));
     grep_run g{};
     g.v4 = set.holds_family(AF_INET);
     g.v6 = set.holds_family(AF_INET6);
-    g.at_start = a.has('x', nullptr);
-    g.invert = a.has('v', "invert-match");
-    g.with_lines_without = a.has('i', nullptr);
-    g.count_only = a.has('c', "count");
-    g.quiet = a.has('q', "quiet") || a.has(0, "silent");
+    g.at_start = a.flag("-x");
+    g.invert = a.flag("-v");
+    g.with_lines_without = a.flag("-i");
+    g.count_only = a.flag("-c");
+    g.quiet = a.flag("-q") || a.flag("--silent");
     g.json = a.json;
     g.json_lines = a.json_lines;
-    g.names = a.has('h', "no-filename") ? false : a.has('H', "with-filename") || inputs.size() > 1;
-    if (a.has('h', "no-filename") && a.has('H', "with-filename")) {
+    g.names = a.flag("-h") ? false : a.flag("-H") || inputs.size() > 1;
+    if (a.flag("-h") && a.flag("-H")) {
         // The last of the two counts, as for grep.
         for (const auto &[option, value] : a.given)
-            if (option->short_name == 'h' || option->short_name == 'H')
-                g.names = option->short_name == 'H';
+            if (option.short_name == 'h' || option.short_name == 'H')
+                g.names = option.short_name == 'H';
     }
     g.set = &set;
     std::optional<json_stream> stream;

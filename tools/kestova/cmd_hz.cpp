@@ -72,7 +72,7 @@ int hz_command(int argc, char **argv) {
     // The time value reader refuses every value with a unit at such a rate.
     const bool usable = s.rate > 0;
     const std::string note = "not positive: every time value with a unit is refused";
-    if (a.json) {
+    if (a.as_json()) {
         json doc = json::object();
         doc.set("command", "hz").set("hz", s.rate).set("source", origin_name(s.from));
         if (s.from == origin::env) doc.set("env", std::getenv("HZ"));

@@ -2,7 +2,6 @@
 // Copyright the kestova developers
 // match: each line one address word, printed when it lies inside a prefix.
 #include "commands.h"
-#include "filter_options.h"
 #include "prefix_set.h"
 #include "readers.h"
 #include "text.h"
@@ -51,7 +50,7 @@ const char match_help[] =
     "prefix that cannot be read (the others are still used), or trouble reading\n"
     "the input or writing the output.\n";
 
-const std::vector<filter_option> match_options = {
+const std::vector<option> match_options = {
     {'f', "file", true},          {0, "family", true},      {'v', "invert-match", false},
     {'c', "count", false},        {'q', "quiet", false},    {0, "silent", false},
     {0, "line-buffered", false},
@@ -60,18 +59,20 @@ const std::vector<filter_option> match_options = {
 }  // namespace
 
 int match_command(int argc, char **argv) {
-    filter_arguments a;
-    if (!read_filter_arguments("match", argc, argv, match_options, a)) return status_usage;
+    arguments a;
+    if (!read_arguments("match", argc, argv, match_options, a,
+                        short_options::clustered))
+        return status_usage;
     if (a.help) return print_help("match", match_help);
     read_options o;
-    if (!read_family("match", a.value(0, "family"), o.family)) return status_usage;
-    const bool invert = a.has('v', "invert-match");
-    const bool count_only = a.has('c', "count");
-    const bool quiet = a.has('q', "quiet") || a.has(0, "silent");
+    if (!read_family("match", a.value("--family"), o.family)) return status_usage;
+    const bool invert = a.flag("-v");
+    const bool count_only = a.flag("-c");
+    const bool quiet = a.flag("-q") || a.flag("--silent");
     const bool as_json = a.json || a.json_lines;
 
-    const std::vector<std::string> files = a.values('f', "file");
-    std::vector<const char *> &words = a.operands;
+    const std::vector<std::string> files = a.values("-f");
+    std::vector<const char *> &words = a.words;
     size_t first = 0;  // the first address word
     if (files.empty()) {
         if (words.empty()) return usage_error("match", "no prefix given");
@@ -93,7 +94,7 @@ int match_command(int argc, char **argv) {
     if (files.empty()) patterns.list(words[0], "");
     set.finish();
 
-    set_line_buffering(a.has(0, "line-buffered"));
+    set_line_buffering(a.flag("--line-buffered"));
     json head = json::object();
     std::optional<json_stream> stream;  // --json without --count: the words as they come
     if (as_json) {

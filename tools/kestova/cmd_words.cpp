@@ -229,7 +229,8 @@ const char route_help[] =
 
 int route_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("route", argc, argv, {"--family", "--dir"}, a)) return status_usage;
+    if (!read_arguments("route", argc, argv, {{0, "family", true}, {0, "dir", true}}, a))
+        return status_usage;
     if (a.help) return print_help("route", route_help);
     read_options o;
     if (!family_option("route", a, o.family)) return status_usage;
@@ -337,8 +338,13 @@ std::string parse_help() {
 
 int parse_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("parse", argc, argv, {"--base", "--family", "--len", "--dir"}, a,
-                        {"--line-buffered"}))
+    if (!read_arguments("parse", argc, argv,
+                        {{0, "base", true},
+                         {0, "family", true},
+                         {0, "len", true},
+                         {0, "dir", true},
+                         {0, "line-buffered", false}},
+                        a))
         return status_usage;
     if (a.help) return print_help("parse", parse_help());
     if (a.words.empty())
@@ -389,7 +395,7 @@ int parse_command(int argc, char **argv) {
 
 int name_command(int argc, char **argv) {
     arguments a;
-    if (!read_arguments("name", argc, argv, {"--dir"}, a, {"--line-buffered"}))
+    if (!read_arguments("name", argc, argv, {{0, "dir", true}, {0, "line-buffered", false}}, a))
         return status_usage;
     if (a.help) {
         std::string t =

@@ -18,11 +18,23 @@ namespace kestova_tool {
 
 bool json_output = false;
 
+bool option::named(std::string_view name) const {
+    if (name.size() == 2 && name[0] == '-' && name[1] != '-') return short_name == name[1];
+    return long_name && name.size() > 2 && name.substr(0, 2) == "--" && name.substr(2) == long_name;
+}
+
 const char *arguments::value(std::string_view name) const {
     const char *found = nullptr;
-    for (const auto &[key, val] : options)
-        if (key == name) found = val.c_str();  // the last one given counts
+    for (const auto &[o, v] : given)
+        if (o.named(name)) found = v.c_str();  // the last one given counts
     return found;
+}
+
+std::vector<std::string> arguments::values(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const auto &[o, v] : given)
+        if (o.named(name)) out.push_back(v);
+    return out;
 }
 
 bool arguments::from_stdin(size_t i) const {
@@ -111,74 +123,92 @@ int close_output(int status) {
     return status_io;
 }
 
-bool read_arguments(const char *command, int argc, char **argv,
-                    std::initializer_list<const char *> with_value, arguments &out,
-                    std::initializer_list<const char *> flags) {
-    bool options_end = false;
+bool read_arguments(const char *command, int argc, char **argv, const std::vector<option> &table,
+                    arguments &out, short_options shorts) {
+    auto unknown = [&](const std::string &arg) {
+        std::vector<std::string> names{"--json", "--json-lines", "--help"};
+        for (const auto &o : table) {
+            if (o.short_name) names.push_back(std::string("-") + o.short_name);
+            if (o.long_name) names.push_back(std::string("--") + o.long_name);
+        }
+        return usage_error(command, "unknown option " + quote(arg) + "; accepted: " +
+                                        join(names) + " (\"--\" ends the options)") == status_ok;
+    };
+    auto needs_value = [&](const std::string &name) {
+        return usage_error(command, "option " + name + " needs a value") == status_ok;
+    };
+    auto short_option = [&](char c) -> const option * {
+        const option *found = nullptr;
+        for (const auto &o : table)
+            if (o.short_name == c) found = &o;
+        return found;
+    };
+    bool ended = false;
     for (int i = 0; i < argc; ++i) {
         const char *a = argv[i];
-        if (options_end || a[0] != '-' || a[1] == '\0') {
+        if (ended || a[0] != '-' || a[1] == '\0' ||
+            (a[1] != '-' && shorts == short_options::alone &&
+             (a[2] != '\0' || (a[1] != 'h' && short_option(a[1]) == nullptr)))) {
             out.words.push_back(a);
             continue;
         }
-        std::string_view arg(a);
-        if (a[1] != '-' && a[1] != 'h') {
-            // A short option ("-v", "-f FILE") when listed, else a word ("-1").
-            auto listed = [&](std::initializer_list<const char *> names) {
-                for (const char *o : names)
-                    if (arg == o) return true;
-                return false;
-            };
-            if (listed(flags)) {
-                out.options.emplace_back(arg, "");
-            } else if (!listed(with_value)) {
-                out.words.push_back(a);
+        if (a[1] == '-') {
+            std::string_view arg(a + 2);
+            if (arg.empty()) {
+                ended = true;
+                out.literal_from = out.words.size();
+                continue;
+            }
+            const std::string name(arg.substr(0, arg.find('=')));
+            const bool has_value = name.size() < arg.size();
+            if (!has_value && name == "json") {
+                out.json = true;
+                continue;
+            }
+            if (!has_value && name == "json-lines") {
+                out.json_lines = true;
+                continue;
+            }
+            if (!has_value && name == "help") {
+                out.help = true;
+                continue;
+            }
+            const option *o = nullptr;
+            for (const auto &t : table)
+                if (t.long_name && name == t.long_name) o = &t;
+            if (o == nullptr || (has_value && !o->takes_value)) return unknown(a);
+            if (!o->takes_value) {
+                out.given.emplace_back(*o, "");
+            } else if (has_value) {
+                out.given.emplace_back(*o, std::string(arg.substr(name.size() + 1)));
             } else if (i + 1 < argc) {
-                out.options.emplace_back(arg, argv[++i]);
+                out.given.emplace_back(*o, argv[++i]);
             } else {
-                return usage_error(command, "option " + std::string(arg) + " needs a value") ==
-                       status_ok;
+                return needs_value("--" + name);
             }
             continue;
         }
-        if (arg == "--") {
-            options_end = true;
-            out.literal_from = out.words.size();
-        } else if (arg == "--json") {
-            out.json = true;
-        } else if (arg == "--json-lines") {
-            // A subcommand without words of its own writes its one JSON
-            // document, which is one line.
-            out.json_lines = out.json = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg[1] == 'h') {
-            out.words.push_back(a);  // "-hz" and the like are words
-        } else {
-            bool is_flag = false;
-            for (const char *o : flags) is_flag = is_flag || arg == o;
-            if (is_flag) {
-                out.options.emplace_back(arg, "");
+        // A cluster of short options; one that takes a value takes the rest
+        // of the cluster, or the next argument.
+        for (const char *c = a + 1; *c; ++c) {
+            const option *o = short_option(*c);
+            if (o == nullptr && *c == 'h') {
+                out.help = true;
                 continue;
             }
-            std::string name(arg.substr(0, arg.find('=')));
-            bool known = false;
-            for (const char *o : with_value) known = known || name == o;
-            if (!known) {
-                std::vector<std::string> accepted{"--json", "--json-lines", "--help"};
-                for (const char *o : with_value) accepted.emplace_back(o);
-                for (const char *o : flags) accepted.emplace_back(o);
-                return usage_error(command, "unknown option " + quote(arg) + "; accepted: " +
-                                                join(accepted) +
-                                                " (\"--\" ends the options)") == status_ok;
+            if (o == nullptr) return unknown(std::string("-") + *c);
+            if (!o->takes_value) {
+                out.given.emplace_back(*o, "");
+                continue;
             }
-            if (name.size() < arg.size()) {
-                out.options.emplace_back(name, arg.substr(name.size() + 1));
+            if (c[1]) {
+                out.given.emplace_back(*o, std::string(c + 1));
             } else if (i + 1 < argc) {
-                out.options.emplace_back(name, argv[++i]);
+                out.given.emplace_back(*o, argv[++i]);
             } else {
-                return usage_error(command, "option " + name + " needs a value") == status_ok;
+                return needs_value(std::string("-") + *c);
             }
+            break;
         }
     }
     return true;

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <sys/types.h>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +31,16 @@ enum status : int {
 // output, usage errors included, is then one JSON document on stdout.
 extern bool json_output;
 
+// An option a subcommand takes.
+struct option {
+    char short_name;        // 0: none
+    const char *long_name;  // without "--"; null: none
+    bool takes_value;
+
+    // Whether name ("--dir", "-f") is one of its names.
+    bool named(std::string_view name) const;
+};
+
 // The arguments of one subcommand, split into options and words.
 struct arguments {
     bool json = false;
@@ -39,12 +48,20 @@ struct arguments {
     bool help = false;
     std::vector<const char *> words;
     size_t literal_from = SIZE_MAX;  // words from here on came after "--"
-    std::vector<std::pair<std::string, std::string>> options;  // --name VALUE
+    // Each option given, in order, and its value ("" for one without).
+    std::vector<std::pair<option, std::string>> given;
 
-    // The value of option name ("--base"), or null when not given.
+    // The last value of the option of that name ("--base", "-f": either
+    // name finds the option however it was written), or null when not
+    // given.
     const char *value(std::string_view name) const;
-    // Whether the option name without a value ("--list") was given.
+    // Its values, in order.
+    std::vector<std::string> values(std::string_view name) const;
+    // Whether the option was given.
     bool flag(std::string_view name) const { return value(name) != nullptr; }
+    // Whether the output is JSON: a command that writes one document writes
+    // it for "--json-lines" as for "--json", on its one line.
+    bool as_json() const { return json || json_lines; }
 
     // Whether words[i] is a lone "-" before "--": the lines of standard
     // input stand in its place.
@@ -133,15 +150,19 @@ bool output_failed();
 // returns status.
 int close_output(int status);
 
-// Reads argv[0..argc): "--json", "--help"/"-h", the options listed in
-// with_value ("--name VALUE" or "--name=VALUE"; "-f VALUE" for a short
-// one), those listed in flags (no value), and "--", after which
-// everything is a word.  Options may stand anywhere before "--"; a word
-// such as "-1" that is no option listed is a word.  Prints a usage error and returns false for an
-// unknown option or one without its value.
-bool read_arguments(const char *command, int argc, char **argv,
-                    std::initializer_list<const char *> with_value, arguments &out,
-                    std::initializer_list<const char *> flags = {});
+// How a word of one "-" and more is read: as grep reads its own (short
+// options clustered, "-vc", "-epattern", "-e pattern"; any other such word
+// an unknown option), or as a word ("-1", "-hz") unless it is "-h" or a
+// listed short option alone.
+enum class short_options { clustered, alone };
+
+// Reads argv[0..argc) with the table: long options with "=" or the next
+// argument for a value, "--" ending the options, "-" a word.  Options may
+// stand anywhere before "--".  "--json", "--json-lines" and "--help" are
+// every command's, "-h" too unless the table has it.  Prints a usage error
+// and returns false for an unknown option or one without its value.
+bool read_arguments(const char *command, int argc, char **argv, const std::vector<option> &table,
+                    arguments &out, short_options shorts = short_options::alone);
 
 // "kestova: MESSAGE\n" on standard error.
 void print_error(const std::string &message);
