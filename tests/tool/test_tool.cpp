@@ -1763,6 +1763,8 @@ TEST(ToolCheck, VendorDirectoryAndDropIns) {
                             "         101  \"x\"  (" + v + "/rt_tables.d/x.conf:1)\n"),
               std::string::npos)
         << both.out;
+    // The same options before the command.
+    EXPECT_EQ(kestova({"--vendor-dir", v, "--dir", d, "check", "--list"}).out, both.out);
     child_result j = kestova({"check", "--json", "--dir", d});
     EXPECT_TRUE(json_holds(j.out, R"(.files[3].dropins == [($dir + "/rt_protos.d/10.conf"),
                                                            ($dir + "/rt_protos.d/20.conf")]

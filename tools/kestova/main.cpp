@@ -73,8 +73,8 @@ namespace {
 // The options of the subcommands that take a value: before the command,
 // "--dir DIR" stands for the two words that follow it after the command.
 bool takes_value(std::string_view option) {
-    for (const char *o : {"--base", "--family", "--len", "--dir", "--file", "-f", "-e",
-                          "--regexp"})
+    for (const char *o : {"--base", "--family", "--len", "--dir", "--vendor-dir", "--file", "-f",
+                          "-e", "--regexp"})
         if (option == o) return true;
     return false;
 }
