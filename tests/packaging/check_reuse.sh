@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Copyright the kestova developers
-# Every file of the sources states its licence and copyright as the REUSE
-# specification asks (reuse lint): in its first lines, or for a file that
+# Every file of the sources states its licence and copyright as REUSE
+# asks (reuse lint): in its first lines, or for a file that
 # cannot carry a comment in .reuse/dep5; the licence text is
 # LICENSES/MIT.txt.  In a git work tree reuse reads what git tracks; in an
 # unpacked tree (a tarball, a package build) a copy without the build
