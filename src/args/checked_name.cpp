@@ -14,6 +14,7 @@
 // (src/names): so that a number word is read once, by the strict rules.
 namespace kestova::names {
 [[gnu::visibility("hidden")]] int rttable_name_local(uint32_t *, const char *) noexcept;
+[[gnu::visibility("hidden")]] int rttable_digit_name_local(uint32_t *, const char *) noexcept;
 [[gnu::visibility("hidden")]] int rtprot_name_local(uint32_t *, const char *) noexcept;
 [[gnu::visibility("hidden")]] int rtscope_name_local(uint32_t *, const char *) noexcept;
 [[gnu::visibility("hidden")]] int rtrealm_name_local(uint32_t *, const char *) noexcept;
@@ -44,6 +45,7 @@ constexpr first_bytes decimal_start = may_be_number(0), hex_start = may_be_numbe
 
 struct name_table {
     int (*name)(uint32_t *, const char *) noexcept;  // writes *id only when it answers
+    int (*number_name)(uint32_t *, const char *) noexcept;  // the same, for a strict number
     reader number;                                   // a word that may be a number
     const first_bytes &may_be_number;
     int base;
@@ -51,11 +53,14 @@ struct name_table {
 };
 
 constexpr name_table tables[] = {
-    {names::rttable_name_local, number_word<0, UINT32_MAX>, decimal_start, 0, UINT32_MAX},
-    {names::rtprot_name_local, number_word<0, 255>, decimal_start, 0, 255},
-    {names::rtscope_name_local, number_word<0, 255>, decimal_start, 0, 255},
-    {names::rtrealm_name_local, number_word<0, 255>, decimal_start, 0, 255},
-    {names::dsfield_name_local, number_word<16, 255>, hex_start, 16, 255},
+    {names::rttable_name_local, names::rttable_digit_name_local, number_word<0, UINT32_MAX>,
+     decimal_start, 0, UINT32_MAX},
+    {names::rtprot_name_local, names::rtprot_name_local, number_word<0, 255>, decimal_start, 0, 255},
+    {names::rtscope_name_local, names::rtscope_name_local, number_word<0, 255>, decimal_start, 0,
+     255},
+    {names::rtrealm_name_local, names::rtrealm_name_local, number_word<0, 255>, decimal_start, 0,
+     255},
+    {names::dsfield_name_local, names::dsfield_name_local, number_word<16, 255>, hex_start, 16, 255},
 };
 static_assert(sizeof tables / sizeof tables[0] == KESTOVA_TABLE_DSFIELD + 1);
 
@@ -96,7 +101,7 @@ template <int base, uint32_t high>
 int number_word(int table, uint32_t *id, const char *word, kestova_error *err) noexcept {
     const strict_number r = read_strict(word, base, high);
     if (r.why != refusal::none) return loose_word(table, id, word, err);
-    if (tables[table].name(id, word) != 0) *id = uint32_t(r.value);
+    if (tables[table].number_name(id, word) != 0) *id = uint32_t(r.value);
     accepted(err);
     return 0;
 }

@@ -111,6 +111,7 @@ struct routing_store {
     uint32_t count;
     index_layout by_name, by_id;  // in one block; by_name.slots null: no index (the walks answer)
     void *names;                  // the newest block of names, each headed by a link to the one before
+    bool digit_names;             // some name begins with a decimal digit
 };
 extern const routing_store builtin_routing_store;
 extern const routing_store *routing_loaded;  // atomic; null until loaded

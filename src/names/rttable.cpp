@@ -31,9 +31,18 @@ constexpr std::array<table_name_entry, builtin_count> builtin_entries = [] {
     return e;
 }();
 
+// Whether some name begins with a decimal digit: when none does, no word
+// read as a decimal number can be a name.
+constexpr void note_digit_names(routing_store &s) noexcept {
+    s.digit_names = false;
+    for (uint32_t o = 0; o < s.count; ++o)
+        if (unsigned(s.entries[o].name[0]) - '0' < 10u) s.digit_names = true;
+}
+
 constexpr routing_store make_builtin_store() {
-    routing_store s{{}, builtin_entries.data(), builtin_count, {}, {}, nullptr};
+    routing_store s{{}, builtin_entries.data(), builtin_count, {}, {}, nullptr, false};
     for (uint32_t o = 0; o < builtin_count; ++o) s.buckets[bucket_of(builtin_entries[o].id)] = o + 1;
+    note_digit_names(s);
     return s;
 }
 
@@ -218,6 +227,7 @@ load_result fill_routing_tables(held_lock &lock, const char *path, line_listener
     if (void *fit = realloc(b.entries, s->count * sizeof(table_name_entry)))
         s->entries = static_cast<table_name_entry *>(fit);
     build_index(*s);
+    note_digit_names(*s);
     __atomic_store_n(&routing_loaded, s, __ATOMIC_RELEASE);
     return r;
 }
@@ -282,6 +292,13 @@ const char *rtnl_rttable_n2a(uint32_t id, char *buf, int len) noexcept {
 // through the dynamic symbol table.
 namespace kestova::names {
 [[gnu::visibility("hidden")]] int rttable_name_local(uint32_t *id, const char *name) noexcept {
+    return name_to_id<false>(id, name);
+}
+// The same for a word that begins with a decimal digit: without a name
+// that does too, no lookup.
+[[gnu::visibility("hidden")]] int rttable_digit_name_local(uint32_t *id, const char *name) noexcept {
+    const routing_store *s = need_file();
+    if (!(s != nullptr ? *s : builtin_routing_store).digit_names) return -1;
     return name_to_id<false>(id, name);
 }
 }  // namespace kestova::names

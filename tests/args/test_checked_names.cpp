@@ -25,9 +25,9 @@ void show(int table, const char *word) {
 }
 
 TEST(CheckedNames, RoutingTables) {
-    KESTOVA_SCENARIO(r, {{"rt_tables", "100 web\n7 10\n8 010\n"}}, [] {
+    KESTOVA_SCENARIO(r, {{"rt_tables", "100 web\n7 10\n8 010\n5 0x20\n"}}, [] {
         for (const char *w : {"main", "web", "100", "0x10", "4294967295", "10", "-1",
-                              "4294967296", "010", "nosuch", "12x", ""})
+                              "4294967296", "010", "0x20", "nosuch", "12x", ""})
             show(KESTOVA_TABLE_RTTABLES, w);
     });
     EXPECT_EQ(r.child.err, "");
@@ -44,6 +44,7 @@ TEST(CheckedNames, RoutingTables) {
               // A name that spells its own number in the looser syntax
               // is read as that number, which the strict rules refuse.
               "010: syntax: a leading 0 before more digits is refused in base 0 (octal or decimal?) (id 12345)\n"
+              "0x20: id 5\n"
               "nosuch: unknown_name: neither a name of rt_tables nor a number 0..4294967295 (id 12345)\n"
               "12x: syntax: text after the number: \"x\" (id 12345)\n"
               ": unknown_name: neither a name of rt_tables nor a number 0..4294967295 (id 12345)\n");
