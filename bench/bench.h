@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <kestova.h>
 
 #include <array>
 
@@ -79,6 +80,39 @@ std::array<benchmark::internal::Benchmark *, 2> pair(const std::string &name, Li
 using rng = std::mt19937_64;
 
 inline unsigned pick(rng &r, unsigned n) { return unsigned(r() % n); }
+
+// ll_addr_a2n cuts its word at each colon; the colons are put back after
+// each call so that every call sees the word as written (the library side
+// pays for that).
+struct colon_restore {
+    explicit colon_restore(const word_ring &ring) {
+        for (const char *w : ring.words()) {
+            std::vector<uint8_t> at;
+            for (const char *p = w; *p; ++p)
+                if (*p == ':') at.push_back(uint8_t(p - w));
+            colons.push_back(std::move(at));
+        }
+    }
+    std::vector<std::vector<uint8_t>> colons;
+};
+
+// ll_addr_a2n on each word of macs itself, its colons put back after it.
+inline void ll_addr_a2n_in_place(benchmark::State &s, const word_ring &macs,
+                                 const colon_restore &restore) {
+    unsigned char out[6];
+    const char *const *w = macs.words().data();
+    const size_t mask = macs.size() - 1;
+    size_t i = 0;
+    for (auto _ : s) {
+        char *text = const_cast<char *>(w[i & mask]);
+        int n = ll_addr_a2n(out, sizeof out, text);
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(out);
+        for (uint8_t at : restore.colons[i & mask]) text[at] = ':';
+        ++i;
+    }
+    s.SetItemsProcessed(s.iterations());
+}
 
 // Each file adds its group of benchmarks under a mode of the driver:
 // "general" for the per-word conversions, or a mode whose benchmarks need

@@ -93,19 +93,6 @@ std::vector<std::string> command_lines() {
     return out;
 }
 
-// The ":" bytes of each word, put back after ll_addr_a2n has cut them.
-struct colon_places {
-    std::vector<std::vector<uint8_t>> at;
-    explicit colon_places(const word_ring &ring) {
-        for (const char *w : ring.words()) {
-            std::vector<uint8_t> places;
-            for (size_t i = 0; w[i]; ++i)
-                if (w[i] == ':') places.push_back(uint8_t(i));
-            at.push_back(places);
-        }
-    }
-};
-
 template <class T, class Parse>
 void numbers(benchmark::State &state, const word_ring &ring, Parse parse) {
     T v = 0;
@@ -123,7 +110,7 @@ void register_checked(unsigned) {
     static word_ring prefixes(address_words(true, false));
     static word_ring prefixes6(address_words(true, true));
     static word_ring macs(mac_words());
-    static const colon_places colons(macs);
+    static const colon_restore restore(macs);
     static const word_ring times(time_words());
     static const word_ring tables(table_words());
     static const word_ring lines(command_lines());
@@ -198,21 +185,7 @@ void register_checked(unsigned) {
                  benchmark::DoNotOptimize(out);
              });
          },
-         // ll_addr_a2n on the word itself, its colons put back after it.
-         [](benchmark::State &s) {
-             unsigned char out[6];
-             const char *const *w = macs.words().data();
-             const size_t mask = macs.size() - 1;
-             size_t i = 0;
-             for (auto _ : s) {
-                 char *text = const_cast<char *>(w[i & mask]);
-                 benchmark::DoNotOptimize(ll_addr_a2n(out, sizeof out, text));
-                 benchmark::DoNotOptimize(out);
-                 for (uint8_t at : colons.at[i & mask]) text[at] = ':';
-                 ++i;
-             }
-             s.SetItemsProcessed(s.iterations());
-         });
+         [](benchmark::State &s) { ll_addr_a2n_in_place(s, macs, restore); });
     pair("checked:kestova_parse_jiffies",
          [](benchmark::State &s) {
              __velmarch_hz_internal = 1000;

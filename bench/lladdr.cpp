@@ -37,21 +37,6 @@ std::vector<std::string> mac_words() {
     return out;
 }
 
-// ll_addr_a2n cuts its word at each colon; the colons are put back after
-// each call so that every call sees the word as written (the library side
-// pays for that).
-struct colon_restore {
-    explicit colon_restore(const word_ring &ring) {
-        for (const char *w : ring.words()) {
-            std::vector<uint8_t> at;
-            for (const char *p = w; *p; ++p)
-                if (*p == ':') at.push_back(uint8_t(p - w));
-            colons.push_back(std::move(at));
-        }
-    }
-    std::vector<std::vector<uint8_t>> colons;
-};
-
 void ether_baseline(benchmark::State &state, const word_ring &macs) {
     ether_addr out;
     over_words(state, macs, [&](const char *w) {
@@ -65,22 +50,7 @@ void register_link_layer(unsigned) {
     static word_ring macs(mac_words());
     static const colon_restore restore(macs);
 
-    pair("ll_addr_a2n",
-         [](benchmark::State &s) {
-             unsigned char out[6];
-             const char *const *w = macs.words().data();
-             const size_t mask = macs.size() - 1;
-             size_t i = 0;
-             for (auto _ : s) {
-                 char *text = const_cast<char *>(w[i & mask]);
-                 int n = ll_addr_a2n(out, sizeof out, text);
-                 benchmark::DoNotOptimize(n);
-                 benchmark::DoNotOptimize(out);
-                 for (uint8_t at : restore.colons[i & mask]) text[at] = ':';
-                 ++i;
-             }
-             s.SetItemsProcessed(s.iterations());
-         },
+    pair("ll_addr_a2n", [](benchmark::State &s) { ll_addr_a2n_in_place(s, macs, restore); },
          [](benchmark::State &s) { ether_baseline(s, macs); });
     // As a caller must call it on a word it keeps: the word copied first,
     // since the reader writes into it.
